@@ -1,0 +1,141 @@
+#pragma once
+
+#include "lightbar/Artwork.h"
+#include "lightbar/Host.h"
+#include "lightbar/LampSettings.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/Canvas.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TMouseButton { Left, Right, Middle };
+enum class TKey { Up, Down, O, Q, R, S, V, Other };
+
+struct TShiftState {
+    bool Shift = false;
+    bool Ctrl = false;
+    bool Alt = false;
+};
+
+enum class TLampState { Unlit = 0, Lit = 1, Dim = 2 };
+
+// Milliseconds per sweep step, by speed level 1..10; index 0 is never used.
+inline constexpr std::array<int, 11> SpeedPeriods{0, 500, 400, 300, 200, 100, 90, 80, 60, 50, 40};
+
+// +1 or -1; belongs to the process, not to a window, and survives a restart of the sweep.
+extern int SweepDirection;
+
+// The full-screen light bar: all of the main window's state and behaviour.
+// It draws into its own back buffer and screen surface and reaches the platform
+// only through THost, so it runs the same under Qt and under a test's fake host.
+class TVislampForm {
+public:
+    TVislampForm(THost& host, TArtwork artwork, std::string exeDir);
+
+    // Window events, called by the host.
+    void FormCreate();
+    // Stops the sweep and writes the settings; throws TException when the file
+    // cannot be written, in which case the window must stay open.
+    void FormClose();
+    void FormPaint();
+    void TMmainTimer();
+    void FormClick();
+    void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseMove(TShiftState shift, int x, int y);
+    void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void FormKeyDown(TKey key, TShiftState shift);
+
+    // Commands of the menu and the keys.
+    void Exit();
+    void ToggleRun();
+    void ShowSpeedGauge();
+    void OpenSettings();
+    void ShowAllLamps();
+    void OpenVersion();
+
+    // What stands on the screen, and the rectangles of it changed since the host last looked.
+    const TBitmap& Screen() const { return FScreen; }
+    std::vector<TRect>& ScreenChanges() { return FScreenChanges; }
+    const std::string& SettingsFileName() const { return FSettingsFileName; }
+
+protected:
+    // Layout (MainLayout.cpp)
+    void LayoutButtons();
+    int ComputeLampGap() const;
+
+    // Settings file (MainSettings.cpp)
+    void LoadSettings();
+    void ValidateSettings();
+    void SaveSettings();
+
+    // Sweep (MainSweep.cpp)
+    void DrawLamp(int index, TLampState state);
+    void StartSweep();
+    void StopSweep();
+    void SetSpeedLevel(int level);
+    TPoint LampPosition(int index) const;
+
+    // Overlays (MainOverlays.cpp)
+    void DrawMenu();
+    void HideMenu();
+    void DrawCloseBox();
+    void HideCloseBox();
+    void DrawGauge(int level);
+    void HideGauge();
+    void DrawLampLit(int index);
+
+    // Input helpers (MainInput.cpp)
+    int ButtonUnder(TPoint p) const;
+    int EnabledButtonUnder(TPoint p) const;
+    int SegmentLevelUnder(TPoint p) const;
+    void RunButtonCommand(int button);
+    void MoveHoverHighlight(int button);
+    void DragBarTo(int y);
+
+    THost& FHost;
+    TArtwork FArtwork;
+
+    std::string FExeDir;
+    std::string FSettingsFileName;
+    int FCurLamp = 0;
+    int FPrevLamp = 0;
+    int FStepPeriod = 0;
+    int FTickCount = 0;
+    bool FRunning = false;
+    bool FButtonDown = false;
+    TBitmap FBackBuffer;
+    TCanvas FBackCanvas{FBackBuffer};
+    TRect FBufferRect;
+    TRect FCloseBoxRect;
+    bool FCloseBoxShown = false;
+    TRect FMenuRect;
+    bool FMenuShown = false;
+    std::array<TRect, 6> FButtonRects{};
+    int FHoverButton = -1;
+    int FDrawnHover = -1;
+    TRect FBarRect;
+    TRect FDragFrameRect;
+    int FMaxLamps = 0;
+    int FRowLeft = 0;
+    int FGrabOffset = 0;
+    int FBarHeight = 50;
+    int FBarTop = 0;
+    int FLampGap = 10;
+    int FRowSpan = 0;
+    bool FDraggingBar = false;
+    std::array<TRect, 10> FGaugeSegRects{};
+    int FSpeedLevel = 6;
+    TRect FGaugeRect;
+    bool FGaugeShown = false;
+    int FPaintState = 0;
+    TLampSettings FLampSettings;
+    bool FAboutOpen = false;
+
+    // The screen surface: what the window shows, and the rectangles changed on it.
+    TBitmap FScreen;
+    TCanvas FScreenCanvas{FScreen};
+    std::vector<TRect> FScreenChanges;
+};

@@ -1,0 +1,132 @@
+#include "toolkit/Canvas.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint32_t Blend(std::uint32_t source, std::uint32_t destination)
+{
+    const std::uint32_t alpha = source >> 24;
+    if (alpha == 0xFF)
+        return source & 0x00FFFFFFu;
+    const std::uint32_t keep = 255 - alpha;
+    std::uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t s = (source >> shift) & 0xFF;
+        const std::uint32_t d = (destination >> shift) & 0xFF;
+        result |= std::min<std::uint32_t>(255, s + (d * keep + 127) / 255) << shift;
+    }
+    return result;
+}
+
+} // namespace
+
+template <typename TVisit>
+void TCanvas::ForEachVisiblePart(const TRect& rect, TVisit&& visit)
+{
+    const TRect inside = rect.Intersected(FTarget->Bounds());
+    if (inside.IsEmpty())
+        return;
+    if (!FClip) {
+        visit(inside);
+        return;
+    }
+    for (const TRect& allowed : FClip->Rects()) {
+        const TRect part = inside.Intersected(allowed);
+        if (!part.IsEmpty())
+            visit(part);
+    }
+}
+
+void TCanvas::LogChange(const TRect& rect)
+{
+    const TRect inside = rect.Intersected(FTarget->Bounds());
+    if (FChangeLog && !inside.IsEmpty())
+        FChangeLog->push_back(inside);
+}
+
+void TCanvas::FillRect(const TRect& rect, TColor color)
+{
+    ForEachVisiblePart(rect, [&](const TRect& part) {
+        for (int y = part.Top; y < part.Bottom; ++y) {
+            std::uint32_t* row = FTarget->Row(y);
+            std::fill(row + part.Left, row + part.Right, color);
+        }
+    });
+    LogChange(rect);
+}
+
+void TCanvas::Span(int x0, int x1, int y, TColor color, TPenMode mode)
+{
+    ForEachVisiblePart({x0, y, x1, y + 1}, [&](const TRect& part) {
+        std::uint32_t* row = FTarget->Row(y);
+        for (int x = part.Left; x < part.Right; ++x)
+            row[x] = mode == TPenMode::Xor ? row[x] ^ color : color;
+    });
+}
+
+void TCanvas::Frame(const TRect& rect, TColor color, TPenMode mode, TCorners corners)
+{
+    if (rect.IsEmpty())
+        return;
+    const int inset = corners == TCorners::Round ? 1 : 0;
+    Span(rect.Left + inset, rect.Right - inset, rect.Top, color, mode);
+    if (rect.Height() > 1)
+        Span(rect.Left + inset, rect.Right - inset, rect.Bottom - 1, color, mode);
+    for (int y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
+        Span(rect.Left, rect.Left + 1, y, color, mode);
+        if (rect.Width() > 1)
+            Span(rect.Right - 1, rect.Right, y, color, mode);
+    }
+    LogChange(rect);
+}
+
+void TCanvas::FrameRect(const TRect& rect, TColor color, TPenMode mode)
+{
+    Frame(rect, color, mode, TCorners::Square);
+}
+
+void TCanvas::RoundFrameRect(const TRect& rect, TColor color, TPenMode mode)
+{
+    Frame(rect, color, mode, TCorners::Round);
+}
+
+void TCanvas::Rectangle(const TRect& rect, TColor penColor, TColor brushColor)
+{
+    FillRect({rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1}, brushColor);
+    FrameRect(rect, penColor);
+}
+
+void TCanvas::CopyRect(TPoint dest, const TBitmap& source, const TRect& sourceRect)
+{
+    // Clip the source first, moving the destination by as much as the source lost.
+    const TRect from = sourceRect.Intersected(source.Bounds());
+    if (from.IsEmpty())
+        return;
+    const int dx = dest.X - sourceRect.Left;
+    const int dy = dest.Y - sourceRect.Top;
+    const TRect to = from.Translated(dx, dy);
+    ForEachVisiblePart(to, [&](const TRect& part) {
+        for (int y = part.Top; y < part.Bottom; ++y) {
+            const std::uint32_t* sourceRow = source.Row(y - dy);
+            std::copy(sourceRow + part.Left - dx, sourceRow + part.Right - dx, FTarget->Row(y) + part.Left);
+        }
+    });
+    LogChange(to);
+}
+
+void TCanvas::Draw(int x, int y, const TImage& image)
+{
+    const TRect area = RectAt(x, y, image.Width, image.Height);
+    ForEachVisiblePart(area, [&](const TRect& part) {
+        for (int row = part.Top; row < part.Bottom; ++row) {
+            std::uint32_t* target = FTarget->Row(row);
+            for (int column = part.Left; column < part.Right; ++column) {
+                const std::uint32_t source = image.Pixel(column - x, row - y);
+                if ((source >> 24) != 0)
+                    target[column] = Blend(source, target[column]);
+            }
+        }
+    });
+    LogChange(area);
+}
