@@ -7,8 +7,8 @@
 #include "toolkit/Canvas.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class TMouseButton { Left, Right, Middle };
@@ -25,6 +25,12 @@ enum class TLampState { Unlit = 0, Lit = 1, Dim = 2 };
 // Milliseconds per sweep step, by speed level 1..10; index 0 is never used.
 inline constexpr std::array<int, 11> SpeedPeriods{0, 500, 400, 300, 200, 100, 90, 80, 60, 50, 40};
 
+inline constexpr std::array<std::string_view, 7> MenuCaptions{
+    "終了", "開始", "停止", "速度", "設定", "全てON", "バージョン情報"};
+
+inline constexpr TColor GaugePanelColor = Rgb(113, 111, 100);
+inline constexpr TColor DisabledCaptionColor = Rgb(80, 80, 80);
+
 // +1 or -1; belongs to the process, not to a window, and survives a restart of the sweep.
 extern int SweepDirection;
 
@@ -34,6 +40,9 @@ extern int SweepDirection;
 class TVislampForm {
 public:
     TVislampForm(THost& host, TArtwork artwork, std::string exeDir);
+    // The canvases point into the form's own bitmaps.
+    TVislampForm(const TVislampForm&) = delete;
+    TVislampForm& operator=(const TVislampForm&) = delete;
 
     // Window events, called by the host.
     void FormCreate();
@@ -75,6 +84,7 @@ protected:
     void DrawLamp(int index, TLampState state);
     void StartSweep();
     void StopSweep();
+    bool AdvanceSweep();
     void SetSpeedLevel(int level);
     TPoint LampPosition(int index) const;
 
@@ -87,11 +97,18 @@ protected:
     void HideGauge();
     void DrawLampLit(int index);
 
+    // Composition (MainPaint.cpp)
+    int NextPaintState(TPoint p) const;
+    void CopyRegionsOf(int paintState);
+
     // Input helpers (MainInput.cpp)
     int ButtonUnder(TPoint p) const;
     int EnabledButtonUnder(TPoint p) const;
     int SegmentLevelUnder(TPoint p) const;
     void RunButtonCommand(int button);
+    void RunShortcut(TKey key);
+    void ToggleGaugeByKey();
+    void ChangeSpeedByKey(int level);
     void MoveHoverHighlight(int button);
     void DragBarTo(int y);
 
