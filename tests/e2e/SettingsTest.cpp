@@ -1,0 +1,85 @@
+#include "Fixture.h"
+#include "SettingsFile.h"
+
+#include <signal.h>
+
+#include <filesystem>
+
+namespace E2e {
+namespace {
+
+    using TSettingsTest = TVislampFixture;
+
+    // A section the program does not know, with a comment, odd spacing and CRLF
+    // endings: a rewrite of [Pref] must carry it over byte for byte.
+    constexpr std::string_view ForeignSection = "[Other]\r\n"
+                                                "; kept as the user wrote it\r\n"
+                                                "  Name = some value \r\n"
+                                                "Pos=999\r\n";
+
+    TEST_F(TSettingsTest, StoredSettingsPlaceTheBarAndComeBackAfterAClose)
+    {
+        const std::string prepared = "[Pref]\nPos=36\nColor=2\nNum=5\nRate=0x0A\n\n" + std::string(ForeignSection);
+        WriteTextFile(FRun.SettingsBesideExe(), prepared);
+        const pid_t pid = FRun.Start();
+        ASSERT_TRUE(FRun.WaitForMainWindow(pid)) << "the main window was never mapped";
+
+        // Idle, so a yellow 1-pixel frame surrounds the bar at rows 36..85, black inside and out.
+        const int right = FXvfb.Size().Width - 1;
+        EXPECT_TRUE(IsUniform(WaitForUniform({0, 36, right + 1, 1}, Yellow), Yellow));
+        EXPECT_TRUE(IsUniform(FXvfb.Row(85, 0, right + 1), Yellow));
+        EXPECT_TRUE(IsUniform(FXvfb.Column(0, 37, 85), Yellow));
+        EXPECT_TRUE(IsUniform(FXvfb.Column(right, 37, 85), Yellow));
+        EXPECT_TRUE(IsUniform(FXvfb.Grab({1, 37, right - 1, 48}), Black));
+        EXPECT_TRUE(IsUniform(FXvfb.Row(35, 0, right + 1), Black));
+        EXPECT_TRUE(IsUniform(FXvfb.Row(86, 0, right + 1), Black));
+
+        FRun.Signal(pid, SIGTERM);
+        EXPECT_EQ(FRun.WaitForExit(pid), 0);
+        const auto settings = ReadTextFile(FRun.SettingsBesideExe());
+        ASSERT_TRUE(settings) << "no " << SettingsFileName << " beside the executable";
+        EXPECT_EQ(PrefValue(*settings, "Pos"), "36");
+        EXPECT_EQ(PrefValue(*settings, "Color"), "2");
+        EXPECT_EQ(PrefValue(*settings, "Num"), "5");
+        EXPECT_EQ(PrefValue(*settings, "Rate"), "10");
+        EXPECT_NE(settings->find(ForeignSection), std::string::npos) << *settings;
+    }
+
+    class TUnwritableDirectoryTest : public TVislampFixture {
+    protected:
+        TUnwritableDirectoryTest()
+            : TVislampFixture({}, TRunAs::Nobody)
+        {
+        }
+    };
+
+    TEST_F(TUnwritableDirectoryTest, SettingsGoToTheConfigHomeInstead)
+    {
+        const pid_t pid = FRun.Start();
+        ASSERT_TRUE(FRun.WaitForMainWindow(pid)) << "the main window was never mapped";
+        FRun.Signal(pid, SIGTERM);
+        EXPECT_EQ(FRun.WaitForExit(pid), 0);
+
+        EXPECT_FALSE(std::filesystem::exists(FRun.SettingsBesideExe()));
+        const auto settings = ReadTextFile(FRun.SettingsInConfigHome());
+        ASSERT_TRUE(settings) << "nothing in " << FRun.SettingsInConfigHome();
+        EXPECT_EQ(PrefValue(*settings, "Pos"), "515");
+        EXPECT_EQ(PrefValue(*settings, "Num"), "38");
+    }
+
+    // A write the system refuses is shown in an error box and the window stays open.
+    TEST_F(TSettingsTest, RefusedWriteShowsAnErrorBoxAndTheWindowStays)
+    {
+        std::filesystem::create_directory(FRun.SettingsBesideExe());
+        const pid_t pid = FRun.Start();
+        ASSERT_TRUE(FRun.WaitForMainWindow(pid)) << "the main window was never mapped";
+        FRun.Signal(pid, SIGTERM);
+
+        EXPECT_TRUE(FRun.WaitForWindowTitled(pid, ErrorBoxTitle)) << "no error box appeared";
+        EXPECT_TRUE(FRun.Running(pid));
+        EXPECT_TRUE(FRun.WaitForMainWindow(pid, 0ms)) << "the main window went away";
+        EXPECT_TRUE(std::filesystem::is_directory(FRun.SettingsBesideExe()));
+    }
+
+} // namespace
+} // namespace E2e

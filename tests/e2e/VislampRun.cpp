@@ -1,0 +1,223 @@
+#include "VislampRun.h"
+
+#include "SettingsFile.h"
+#include "Wait.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#ifndef VISLAMP_EXECUTABLE
+#error "VISLAMP_EXECUTABLE must name the built program"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace E2e {
+
+namespace {
+
+    fs::path MakeTemporaryRoot()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vislamp-e2e-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        return pattern;
+    }
+
+    void MakeDirectory(const fs::path& path, fs::perms permissions, TRunAs owner)
+    {
+        fs::create_directories(path);
+        fs::permissions(path, permissions);
+        if (owner == TRunAs::Nobody) {
+            const passwd* user = getpwnam("nobody");
+            const group* userGroup = getgrnam("nogroup");
+            if (user == nullptr || userGroup == nullptr || chown(path.c_str(), user->pw_uid, userGroup->gr_gid) != 0) {
+                throw std::runtime_error("cannot give " + path.string() + " to nobody");
+            }
+        }
+    }
+
+    // A clean environment: nothing from the test runner's session may leak into
+    // the program (another DISPLAY, a real runtime directory, QT_QPA_PLATFORM=offscreen).
+    std::vector<std::string> ChildEnvironment(const TXvfb& xvfb, const fs::path& root)
+    {
+        std::vector<std::string> environment{
+            "PATH=/usr/local/bin:/usr/bin:/bin",
+            "LANG=C.UTF-8",
+            "DISPLAY=" + xvfb.DisplayName(),
+            "QT_QPA_PLATFORM=xcb",
+            "HOME=" + (root / "home").string(),
+            "XDG_CONFIG_HOME=" + (root / "home" / "config").string(),
+            "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+        };
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name)) {
+                environment.push_back(std::string(name) + "=" + value);
+            }
+        }
+        return environment;
+    }
+
+    std::vector<char*> Pointers(std::vector<std::string>& texts)
+    {
+        std::vector<char*> pointers;
+        for (auto& text : texts) {
+            pointers.push_back(text.data());
+        }
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
+    // The program must meet the usual signal dispositions, whatever the runner set.
+    void ResetSignals(posix_spawnattr_t& attributes)
+    {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+            sigaddset(&defaults, signal);
+        }
+        sigset_t noMask;
+        sigemptyset(&noMask);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &noMask);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+
+    // Output goes to a log file, shown when a test fails.
+    pid_t Spawn(std::vector<std::string>& arguments, std::vector<std::string>& environment, const fs::path& log)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        ResetSignals(attributes);
+        pid_t pid = -1;
+        const int error = posix_spawnp(&pid, arguments.front().c_str(), &actions, &attributes,
+                                       Pointers(arguments).data(), Pointers(environment).data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            throw std::runtime_error("cannot start " + arguments.front());
+        }
+        return pid;
+    }
+
+    bool IsMainWindowOf(const TTopLevel& window, pid_t pid)
+    {
+        // Qt may add the application name to the caption; the first test checks the exact caption.
+        return window.Pid == pid && window.Viewable && window.Geometry.Width > 1 && window.Geometry.Height > 1 &&
+               window.Title.rfind(MainWindowCaption, 0) == 0;
+    }
+
+} // namespace
+
+TVislampRun::TVislampRun(const TXvfb& xvfb, TRunAs runAs)
+    : FXvfb(xvfb)
+    , FRunAs(runAs)
+    , FRoot(MakeTemporaryRoot())
+{
+    PrepareDirectories();
+}
+
+TVislampRun::~TVislampRun()
+{
+    for (auto& [pid, status] : FProcesses) {
+        if (!status) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(FRoot, ignored);
+}
+
+void TVislampRun::PrepareDirectories()
+{
+    constexpr auto Open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(FRoot, Open); // mkdtemp made it private; nobody must get through
+    MakeDirectory(ExeDir(), Open, TRunAs::Invoker);
+    fs::copy_file(VISLAMP_EXECUTABLE, ExeDir() / "vislamp");
+    fs::permissions(ExeDir() / "vislamp", Open);
+    MakeDirectory(FRoot / "home", fs::perms::owner_all, FRunAs);
+    MakeDirectory(ConfigHome(), fs::perms::owner_all, FRunAs);
+    MakeDirectory(RuntimeDir(), fs::perms::owner_all, FRunAs);
+}
+
+pid_t TVislampRun::Start()
+{
+    std::vector<std::string> arguments;
+    if (FRunAs == TRunAs::Nobody) {
+        arguments = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    arguments.push_back((ExeDir() / "vislamp").string());
+    std::vector<std::string> environment = ChildEnvironment(FXvfb, FRoot);
+    const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
+    const pid_t pid = Spawn(arguments, environment, log);
+    FProcesses[pid] = std::nullopt;
+    return pid;
+}
+
+std::optional<TTopLevel> TVislampRun::WaitForMainWindow(pid_t pid, std::chrono::milliseconds timeout) const
+{
+    return FXvfb.WaitForTopLevel([pid](const TTopLevel& window) { return IsMainWindowOf(window, pid); }, timeout);
+}
+
+std::optional<TTopLevel> TVislampRun::WaitForWindowTitled(pid_t pid, const std::string& title,
+                                                          std::chrono::milliseconds timeout) const
+{
+    return FXvfb.WaitForTopLevel(
+        [&](const TTopLevel& window) { return window.Pid == pid && window.Viewable && window.Title == title; },
+        timeout);
+}
+
+void TVislampRun::Signal(pid_t pid, int signal) const { kill(pid, signal); }
+
+void TVislampRun::Reap(pid_t pid)
+{
+    auto& status = FProcesses.at(pid);
+    int raw = 0;
+    if (status || waitpid(pid, &raw, WNOHANG) != pid) {
+        return;
+    }
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+bool TVislampRun::Running(pid_t pid)
+{
+    Reap(pid);
+    return !FProcesses.at(pid);
+}
+
+std::optional<int> TVislampRun::WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    WaitUntil([&] { return !Running(pid); }, timeout);
+    return FProcesses.at(pid);
+}
+
+std::string TVislampRun::Logs() const
+{
+    std::ostringstream text;
+    for (int index = 1; index <= FStarted; ++index) {
+        const auto log = ReadTextFile(FRoot / ("log-" + std::to_string(index) + ".txt"));
+        text << "--- output of start " << index << " ---\n" << log.value_or("") << "\n";
+    }
+    return text.str();
+}
+
+} // namespace E2e

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Xvfb.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace E2e {
+
+inline constexpr const char* MainWindowCaption = "VislampForm";
+inline constexpr const char* ErrorBoxTitle = "Vislamp";
+inline constexpr const char* SettingsFileName = "Vislamp.ini";
+
+// Nobody is for the cases where the program must meet a directory it cannot
+// write: as root it would write anyway.
+enum class TRunAs { Invoker, Nobody };
+
+// A private world for the program: a temporary directory with its own copy of the
+// executable (whose directory is where it keeps its settings file), its own runtime
+// directory (where its single-instance lock lives), HOME and XDG_CONFIG_HOME.
+// Every process started here shares that world, so a second start meets the first.
+// At the end whatever still runs is killed and the directory removed.
+class TVislampRun {
+public:
+    explicit TVislampRun(const TXvfb& xvfb, TRunAs runAs = TRunAs::Invoker);
+    ~TVislampRun();
+    TVislampRun(const TVislampRun&) = delete;
+    TVislampRun& operator=(const TVislampRun&) = delete;
+
+    std::filesystem::path ExeDir() const { return FRoot / "app"; }
+    std::filesystem::path SettingsBesideExe() const { return ExeDir() / SettingsFileName; }
+    std::filesystem::path ConfigHome() const { return FRoot / "home" / "config"; }
+    std::filesystem::path SettingsInConfigHome() const { return ConfigHome() / "Vislamp" / SettingsFileName; }
+    std::filesystem::path RuntimeDir() const { return FRoot / "runtime"; }
+
+    pid_t Start();
+    // The viewable main window of that process (Qt's hidden 1x1 helpers do not count).
+    std::optional<TTopLevel> WaitForMainWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // A viewable top-level window of that process with exactly this title.
+    std::optional<TTopLevel> WaitForWindowTitled(pid_t pid, const std::string& title,
+                                                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+    void Signal(pid_t pid, int signal) const;
+    bool Running(pid_t pid);
+    // Exit status (128 + signal number when a signal ended it), or nothing if it still runs.
+    std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // What the processes printed, for the report of a failed test.
+    std::string Logs() const;
+
+private:
+    void PrepareDirectories();
+    void Reap(pid_t pid);
+
+    const TXvfb& FXvfb;
+    TRunAs FRunAs;
+    std::filesystem::path FRoot;
+    std::map<pid_t, std::optional<int>> FProcesses; // exit status once reaped
+    int FStarted = 0;
+};
+
+} // namespace E2e

@@ -1,0 +1,146 @@
+#include "Xvfb.h"
+
+#include <X11/Xlib.h>
+
+#include "Wait.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace E2e {
+
+namespace {
+
+    // Qt writes the UTF-8 _NET_WM_NAME; plain WM_NAME is the fallback.
+    std::string WindowTitle(Display* display, Window window)
+    {
+        XTextProperty property{};
+        const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+        if (XGetTextProperty(display, window, &property, netName) == 0 || property.value == nullptr) {
+            if (XGetWMName(display, window, &property) == 0 || property.value == nullptr) {
+                return {};
+            }
+        }
+        std::string title(reinterpret_cast<const char*>(property.value), property.nitems);
+        XFree(property.value);
+        return title;
+    }
+
+    pid_t WindowPid(Display* display, Window window)
+    {
+        const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                              &count, &remaining, &data);
+        pid_t pid = 0;
+        if (status == Success && data != nullptr && format == 32 && count == 1) {
+            pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data));
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return pid;
+    }
+
+    std::optional<TTopLevel> Describe(Display* display, Window window)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) == 0) {
+            return std::nullopt; // gone meanwhile
+        }
+        TTopLevel topLevel;
+        topLevel.Id = window;
+        topLevel.Geometry = {attributes.x, attributes.y, attributes.width, attributes.height};
+        topLevel.Viewable = attributes.map_state == IsViewable;
+        topLevel.Title = WindowTitle(display, window);
+        topLevel.Pid = WindowPid(display, window);
+        return topLevel;
+    }
+
+    std::uint32_t ToRgb(XImage* image, unsigned long pixel)
+    {
+        const auto channel = [pixel](unsigned long mask) {
+            if (mask == 0) {
+                return 0u;
+            }
+            const int shift = __builtin_ctzl(mask);
+            const unsigned long maximum = mask >> shift;
+            return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / maximum);
+        };
+        return channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+    }
+
+} // namespace
+
+std::vector<TTopLevel> TXvfb::TopLevels() const
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<TTopLevel> result;
+    if (XQueryTree(FDisplay, DefaultRootWindow(FDisplay), &root, &parent, &children, &count) == 0) {
+        return result;
+    }
+    for (unsigned int index = 0; index < count; ++index) {
+        if (auto topLevel = Describe(FDisplay, children[index])) {
+            result.push_back(std::move(*topLevel));
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return result;
+}
+
+std::optional<TTopLevel> TXvfb::WaitForTopLevel(const std::function<bool(const TTopLevel&)>& match,
+                                                std::chrono::milliseconds timeout) const
+{
+    std::optional<TTopLevel> found;
+    WaitUntil(
+        [&] {
+            for (const auto& topLevel : TopLevels()) {
+                if (match(topLevel)) {
+                    found = topLevel;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+TScreenImage TXvfb::Grab(TScreenRect area) const
+{
+    XImage* image = XGetImage(FDisplay, DefaultRootWindow(FDisplay), area.X, area.Y,
+                              static_cast<unsigned>(area.Width), static_cast<unsigned>(area.Height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("XGetImage failed");
+    }
+    const auto destroy = [](XImage* owned) { XDestroyImage(owned); }; // a macro, not a function
+    std::unique_ptr<XImage, decltype(destroy)> owner(image, destroy);
+    TScreenImage result{area, {}};
+    result.Pixels.reserve(static_cast<size_t>(area.Width) * static_cast<size_t>(area.Height));
+    for (int y = 0; y < area.Height; ++y) {
+        for (int x = 0; x < area.Width; ++x) {
+            result.Pixels.push_back(ToRgb(image, XGetPixel(image, x, y)));
+        }
+    }
+    return result;
+}
+
+std::uint32_t TXvfb::PixelAt(int x, int y) const { return Grab({x, y, 1, 1}).Pixels.front(); }
+
+TScreenImage TXvfb::Row(int y, int left, int right) const { return Grab({left, y, right - left, 1}); }
+
+TScreenImage TXvfb::Column(int x, int top, int bottom) const { return Grab({x, top, 1, bottom - top}); }
+
+} // namespace E2e

@@ -1,0 +1,120 @@
+#include "Xvfb.h"
+
+#include <X11/Xlib.h>
+
+#include "Wait.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace E2e {
+
+namespace {
+
+    // Windows come and go under our feet (Qt's helper windows, a program being
+    // killed); a query that hits a vanished window must fail quietly, not end the test.
+    int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+    std::string ReadDisplayNumber(int readEnd)
+    {
+        std::string text;
+        pollfd watch{readEnd, POLLIN, 0};
+        while (text.find('\n') == std::string::npos && poll(&watch, 1, 10'000) > 0) {
+            char chunk[32];
+            const ssize_t count = read(readEnd, chunk, sizeof chunk);
+            if (count <= 0) {
+                break;
+            }
+            text.append(chunk, static_cast<size_t>(count));
+        }
+        return text;
+    }
+
+    pid_t SpawnServer(TScreenSize size, int displayFd)
+    {
+        const std::string screen = std::to_string(size.Width) + "x" + std::to_string(size.Height) + "x24";
+        const std::string fd = std::to_string(displayFd);
+        // A white root window, so that black on the screen is the program's doing.
+        std::vector<std::string> arguments{"Xvfb",     "-displayfd", fd,    "-screen",  "0",
+                                           screen,     "-nolisten",  "tcp", "-noreset", "-wr"};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int error = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            throw std::runtime_error("cannot start Xvfb (package xvfb)");
+        }
+        return pid;
+    }
+
+} // namespace
+
+TXvfb::TXvfb(TScreenSize size)
+    : FSize(size)
+{
+    XSetErrorHandler(IgnoreXError);
+    StartServer();
+}
+
+TXvfb::~TXvfb() { StopServer(); }
+
+void TXvfb::StartServer()
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    fcntl(ends[1], F_SETFD, 0); // the server writes its display number here
+    FServerPid = SpawnServer(FSize, ends[1]);
+    close(ends[1]);
+    const std::string number = ReadDisplayNumber(ends[0]);
+    close(ends[0]);
+    if (number.empty()) {
+        StopServer();
+        throw std::runtime_error("Xvfb did not report a display number");
+    }
+    FDisplayNumber = std::stoi(number);
+    FDisplay = XOpenDisplay(DisplayName().c_str());
+    if (FDisplay == nullptr) {
+        StopServer();
+        throw std::runtime_error("cannot open display " + DisplayName());
+    }
+}
+
+void TXvfb::StopServer()
+{
+    if (FDisplay != nullptr) {
+        XCloseDisplay(FDisplay);
+        FDisplay = nullptr;
+    }
+    if (FServerPid <= 0) {
+        return;
+    }
+    kill(FServerPid, SIGTERM);
+    const bool ended = WaitUntil([this] { return waitpid(FServerPid, nullptr, WNOHANG) == FServerPid; }, 5s);
+    if (!ended) {
+        kill(FServerPid, SIGKILL);
+        waitpid(FServerPid, nullptr, 0);
+    }
+    FServerPid = -1;
+}
+
+} // namespace E2e

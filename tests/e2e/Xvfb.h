@@ -1,0 +1,92 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Xlib's macros (None, True, Status ...) clash with GoogleTest, so only the .cpp files see it.
+struct _XDisplay;
+
+namespace E2e {
+
+struct TScreenSize {
+    int Width = 1920;
+    int Height = 1080;
+};
+
+struct TScreenRect {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// A top-level window as the X server sees it.
+struct TTopLevel {
+    unsigned long Id = 0; // X window id
+    std::string Title;
+    TScreenRect Geometry;
+    bool Viewable = false;
+    pid_t Pid = 0; // from _NET_WM_PID, 0 when the window does not say
+};
+
+// Pixels read back from the screen, each 0xRRGGBB.
+struct TScreenImage {
+    TScreenRect Area;
+    std::vector<std::uint32_t> Pixels; // row after row
+
+    std::uint32_t At(int x, int y) const { return Pixels[(y - Area.Y) * Area.Width + (x - Area.X)]; }
+};
+
+enum class TButton : unsigned { Left = 1, Middle = 2, Right = 3 };
+enum class TModifier { Plain, Control, Shift };
+
+// A private Xvfb server with one open connection, plus what a test needs to see
+// the screen and to act on it as a person would: pointer, buttons and keys through XTest.
+class TXvfb {
+public:
+    explicit TXvfb(TScreenSize size = {});
+    ~TXvfb();
+    TXvfb(const TXvfb&) = delete;
+    TXvfb& operator=(const TXvfb&) = delete;
+
+    std::string DisplayName() const { return ":" + std::to_string(FDisplayNumber); }
+    TScreenSize Size() const { return FSize; }
+    _XDisplay* Connection() const { return FDisplay; }
+
+    // Windows (XScreen.cpp). Only direct children of the root: there is no window manager.
+    std::vector<TTopLevel> TopLevels() const;
+    std::optional<TTopLevel> WaitForTopLevel(const std::function<bool(const TTopLevel&)>& match,
+                                             std::chrono::milliseconds timeout) const;
+
+    // Screen contents (XScreen.cpp).
+    TScreenImage Grab(TScreenRect area) const;
+    std::uint32_t PixelAt(int x, int y) const;
+    TScreenImage Row(int y, int left, int right) const;
+    TScreenImage Column(int x, int top, int bottom) const;
+
+    // Input (XInput.cpp). Every call is flushed to the server before it returns.
+    void MovePointer(int x, int y) const;
+    void PressButton(TButton button) const;
+    void ReleaseButton(TButton button) const;
+    void Click(TButton button) const;
+    void PressKey(unsigned long keySym, TModifier modifier = TModifier::Plain) const;
+    void ReleaseKey(unsigned long keySym, TModifier modifier = TModifier::Plain) const;
+    void TypeKey(unsigned long keySym, TModifier modifier = TModifier::Plain) const;
+
+private:
+    void StartServer();
+    void StopServer();
+
+    TScreenSize FSize;
+    pid_t FServerPid = -1;
+    int FDisplayNumber = -1;
+    _XDisplay* FDisplay = nullptr;
+};
+
+} // namespace E2e
