@@ -12,7 +12,7 @@ constexpr std::string_view Section = "Pref";
 
 void TVislampForm::LoadSettings()
 {
-    FSettingsFileName = SettingsFileName(FExeDir);
+    FSettingsFileName = ::SettingsFileName(FExeDir);
     const TIniFile ini(FSettingsFileName);
     FBarTop = ini.ReadInteger(Section, "Pos", (FBufferRect.Height() - FBarHeight) / 2);
     FLampSettings.Color = ini.ReadInteger(Section, "Color", 1);

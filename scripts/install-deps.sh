@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vislamp needs to build, run and test, if any is missing.
+# Every package is named: recommended packages are not installed, so nothing comes by accident.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build make g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  zlib1g-dev libgtest-dev googletest
+  # a Japanese font: without one every caption draws as empty boxes
+  fonts-vlgothic fontconfig
+  # a virtual display, and what the demo and the end-to-end tests drive it with
+  xvfb xauth x11-utils xdotool libx11-dev libxtst-dev
+)
+packages+=("$@")
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,157 @@
+#include "toolkit/Canvas.h"
+#include "toolkit/Exception.h"
+#include "toolkit/ImageList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr TColor Red = Rgb(255, 0, 0);
+
+// Draws a 10x10 bitmap as rows of characters: '.' black, 'y' yellow, 'r' red, '?' other.
+std::string Picture(const TBitmap& bitmap)
+{
+    std::string rows;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const TColor c = bitmap.Pixel(x, y);
+            rows += c == Black ? '.' : c == Yellow ? 'y' : c == Red ? 'r' : '?';
+        }
+        rows += '\n';
+    }
+    return rows;
+}
+
+TEST(RectTest, IsHalfOpen)
+{
+    const TRect rect{2, 3, 5, 7};
+    EXPECT_TRUE(rect.Contains({2, 3}));
+    EXPECT_TRUE(rect.Contains({4, 6}));
+    EXPECT_FALSE(rect.Contains({5, 3}));
+    EXPECT_FALSE(rect.Contains({2, 7}));
+    EXPECT_EQ(rect.Width(), 3);
+    EXPECT_TRUE(rect.Intersected({5, 0, 9, 9}).IsEmpty());
+}
+
+TEST(CanvasTest, FrameAndRoundFrameOutlineTheInsideOfTheRect)
+{
+    TBitmap bitmap(6, 4);
+    TCanvas canvas(bitmap);
+    canvas.FrameRect({0, 0, 6, 4}, Yellow);
+    EXPECT_EQ(Picture(bitmap), "yyyyyy\ny....y\ny....y\nyyyyyy\n");
+    bitmap.SetSize(6, 4);
+    canvas.RoundFrameRect({0, 0, 6, 4}, Yellow);
+    EXPECT_EQ(Picture(bitmap), ".yyyy.\ny....y\ny....y\n.yyyy.\n");
+}
+
+TEST(CanvasTest, XorFramesDrawnTwiceLeaveNoTrace)
+{
+    TBitmap bitmap(10, 10);
+    TCanvas canvas(bitmap);
+    canvas.FillRect({2, 2, 8, 8}, Red);
+    const std::string before = Picture(bitmap);
+    const TRect frames[] = {{1, 1, 9, 9}, {3, 3, 4, 9}, {0, 5, 10, 6}, {4, 4, 7, 7}, {-3, -3, 9, 20}};
+    for (const TRect& frame : frames) {
+        for (auto draw : {&TCanvas::FrameRect, &TCanvas::RoundFrameRect}) {
+            (canvas.*draw)(frame, Yellow, TPenMode::Xor);
+            EXPECT_NE(Picture(bitmap), before);
+            (canvas.*draw)(frame, Yellow, TPenMode::Xor);
+            EXPECT_EQ(Picture(bitmap), before);
+        }
+    }
+}
+
+TEST(CanvasTest, RectangleHasPenOutlineAndBrushInside)
+{
+    TBitmap bitmap(4, 4, Red);
+    TCanvas(bitmap).Rectangle({0, 0, 4, 3}, Yellow, Black);
+    EXPECT_EQ(Picture(bitmap), "yyyy\ny..y\nyyyy\nrrrr\n");
+}
+
+TEST(CanvasTest, EveryCallStaysInsideTheBitmap)
+{
+    TBitmap bitmap(4, 4);
+    TCanvas canvas(bitmap);
+    canvas.FillRect({-100, -100, 100, 2}, Red);
+    canvas.FrameRect({-1, -1, 5, 5}, Yellow);
+    TBitmap source(8, 8, Yellow);
+    canvas.CopyRect({-2, 3}, source, {0, 0, 8, 8});
+    TImage image{3, 3, std::vector<std::uint32_t>(9, 0xFF00FF00u)};
+    canvas.Draw(3, -2, image);
+    canvas.Draw(-1000000, 1000000, image);
+    EXPECT_EQ(Picture(bitmap), "rrr?\nrrrr\n....\nyyyy\n");
+}
+
+TEST(CanvasTest, CopyRectClipsTheSourceAndMovesTheDestinationWithIt)
+{
+    TBitmap source(4, 4, Red);
+    TBitmap target(6, 6);
+    TCanvas(target).CopyRect({3, 3}, source, {2, 2, 6, 6});
+    EXPECT_EQ(Picture(target), "......\n......\n......\n...rr.\n...rr.\n......\n");
+    TBitmap other(6, 6);
+    TCanvas(other).CopyRect({0, 0}, source, {-2, -2, 2, 2});
+    EXPECT_EQ(Picture(other), "......\n......\n..rr..\n..rr..\n......\n......\n");
+}
+
+TEST(CanvasTest, ClipRegionKeepsDrawingOutOfTheHole)
+{
+    TBitmap bitmap(6, 3);
+    TCanvas canvas(bitmap);
+    TRegion region({0, 0, 6, 3});
+    region.Subtract({2, 1, 4, 9});
+    canvas.SetClipRegion(region);
+    canvas.FillRect(bitmap.Bounds(), Red);
+    EXPECT_EQ(Picture(bitmap), "rrrrrr\nrr..rr\nrr..rr\n");
+    canvas.ClearClipRegion();
+    canvas.FillRect(bitmap.Bounds(), Yellow);
+    EXPECT_EQ(Picture(bitmap), "yyyyyy\nyyyyyy\nyyyyyy\n");
+}
+
+TEST(CanvasTest, ImagesBlendWithPremultipliedAlpha)
+{
+    TBitmap bitmap(3, 1, Rgb(100, 100, 100));
+    // opaque red, transparent, half-transparent white (premultiplied 128)
+    TImage image{3, 1, {0xFFFF0000u, 0x00000000u, 0x80808080u}};
+    TCanvas(bitmap).Draw(0, 0, image);
+    EXPECT_EQ(bitmap.Pixel(0, 0), Red);
+    EXPECT_EQ(bitmap.Pixel(1, 0), Rgb(100, 100, 100));
+    EXPECT_EQ(bitmap.Pixel(2, 0), Rgb(178, 178, 178)); // 128 + 100 * 127 / 255
+}
+
+TEST(CanvasTest, LogsTheChangedRectanglesClippedToTheBitmap)
+{
+    TBitmap bitmap(10, 10);
+    TCanvas canvas(bitmap);
+    std::vector<TRect> log;
+    canvas.LogChanges(&log);
+    canvas.FillRect({-5, 2, 3, 4}, Red);
+    canvas.FrameRect({1, 1, 4, 4}, Yellow, TPenMode::Xor);
+    canvas.FillRect({20, 20, 30, 30}, Red);
+    EXPECT_EQ(log, (std::vector<TRect>{{0, 2, 3, 4}, {1, 1, 4, 4}}));
+}
+
+TEST(RegionTest, SubtractSplitsIntoDisjointPieces)
+{
+    TRegion region({0, 0, 100, 50});
+    region.Subtract({40, 10, 60, 20});
+    int area = 0;
+    for (const TRect& rect : region.Rects()) {
+        area += rect.Width() * rect.Height();
+        EXPECT_FALSE(rect.Intersects({40, 10, 60, 20}));
+    }
+    EXPECT_EQ(area, 100 * 50 - 20 * 10);
+    region.Subtract({-10, -10, 200, 200});
+    EXPECT_TRUE(region.IsEmpty());
+}
+
+TEST(ImageListTest, RefusesImagesOfAnotherSize)
+{
+    TImageList list(2, 2);
+    list.Add({2, 2, std::vector<std::uint32_t>(4, 0xFF000000u)});
+    EXPECT_THROW(list.Add({3, 2, std::vector<std::uint32_t>(6, 0)}), TException);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+} // namespace

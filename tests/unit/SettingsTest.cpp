@@ -1,0 +1,113 @@
+#include "FormFixture.h"
+
+#include "toolkit/Exception.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct TSettingsCase {
+    const char* Name;
+    const char* File; // nullptr: no file at all
+    int BarTop;
+    int Color;
+    int Count;
+    int SpeedLevel;
+};
+
+class SettingsReadTest : public FormTest, public ::testing::WithParamInterface<TSettingsCase> {};
+
+TEST_P(SettingsReadTest, ValuesAreReadAndFittedToTheScreen)
+{
+    const TSettingsCase& c = GetParam();
+    if (c.File)
+        Dir.Write("Vislamp.ini", c.File);
+    Create();
+    EXPECT_EQ(Form->FBarTop, c.BarTop);
+    EXPECT_EQ(Form->FLampSettings.Color, c.Color);
+    EXPECT_EQ(Form->FLampSettings.Count, c.Count);
+    EXPECT_EQ(Form->FSpeedLevel, c.SpeedLevel);
+    EXPECT_EQ(Form->FStepPeriod, SpeedPeriods[std::size_t(c.SpeedLevel)]);
+    EXPECT_EQ(Form->FBarRect.Top, c.BarTop);
+    EXPECT_EQ(Form->FLampGap, Form->ComputeLampGap());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsReadTest,
+    ::testing::Values(
+        TSettingsCase{"NoFile", nullptr, 515, 1, 38, 6},
+        TSettingsCase{"NoKeys", "[Pref]\n", 515, 1, 38, 6},
+        TSettingsCase{"OtherSectionOnly", "[Other]\nPos=100\n", 515, 1, 38, 6},
+        TSettingsCase{"AllGiven", "[Pref]\nPos=100\nColor=2\nNum=5\nRate=3\n", 100, 2, 5, 3},
+        TSettingsCase{"NamesIgnoreCaseAndSpaces", "[ pref ]\r\n  pos = 200 \r\ncolor=0\r\n", 200, 0, 38, 6},
+        TSettingsCase{"LowestTopKept", "[Pref]\nPos=36\n", 36, 1, 38, 6},
+        TSettingsCase{"AboveMenuReplaced", "[Pref]\nPos=35\n", 515, 1, 38, 6},
+        TSettingsCase{"LowestBottomKept", "[Pref]\nPos=1030\n", 1030, 1, 38, 6},
+        TSettingsCase{"BelowScreenReplaced", "[Pref]\nPos=1031\n", 515, 1, 38, 6},
+        TSettingsCase{"TooFewLampsGiveTheMaximum", "[Pref]\nNum=3\n", 515, 1, 38, 6},
+        TSettingsCase{"TooManyLampsGiveTheMaximum", "[Pref]\nNum=39\n", 515, 1, 38, 6},
+        TSettingsCase{"HexRate", "[Pref]\nRate=0x0A\n", 515, 1, 38, 10},
+        TSettingsCase{"DollarHexRate", "[Pref]\nRate=$A\n", 515, 1, 38, 10},
+        TSettingsCase{"RateZeroReplaced", "[Pref]\nRate=0\n", 515, 1, 38, 6},
+        TSettingsCase{"RateElevenReplaced", "[Pref]\nRate=11\n", 515, 1, 38, 6},
+        TSettingsCase{"ColorThreeReplaced", "[Pref]\nColor=3\n", 515, 1, 38, 6},
+        TSettingsCase{"NegativeColorReplaced", "[Pref]\nColor=-1\n", 515, 1, 38, 6},
+        TSettingsCase{"JunkAndEmptyGiveDefaults", "[Pref]\nPos=abc\nColor=\nNum=12x\nRate=six\n", 515, 1, 38, 6},
+        TSettingsCase{"OverflowGivesDefaults", "[Pref]\nPos=99999999999\nNum=0x100000000\n", 515, 1, 38, 6}),
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
+
+TEST_F(FormTest, FirstCloseWritesTheDefaults)
+{
+    Create();
+    Form->FormClose();
+    EXPECT_EQ(Dir.Read("Vislamp.ini"), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=6\n");
+}
+
+TEST_F(FormTest, CloseKeepsEverythingElseInTheFile)
+{
+    const std::string before = "; my notes\r\n[Other]\r\nKey=Value\r\n\r\n[PREF]\r\npos=100\r\nExtra = kept\r\n\r\n[Last]\r\nX=1";
+    Dir.Write("Vislamp.ini", before);
+    Create();
+    Form->FormKeyDown(TKey::Up, {});
+    Form->FormClose();
+    EXPECT_EQ(Dir.Read("Vislamp.ini"),
+              "; my notes\r\n[Other]\r\nKey=Value\r\n\r\n[PREF]\r\npos=100\r\nExtra = kept\r\n"
+              "Color=1\r\nNum=38\r\nRate=7\r\n\r\n[Last]\r\nX=1");
+}
+
+TEST_F(FormTest, ExecutableDirectoryWinsWhenWritable)
+{
+    Create();
+    EXPECT_EQ(Form->SettingsFileName(), Dir.File("Vislamp.ini"));
+}
+
+// Root writes anywhere, so the refusal is shown by a child that runs as nobody, with
+// neither the executable's directory nor the configuration directory writable.
+TEST_F(FormTest, RefusedWriteNamesTheFileAndStopsTheSweep)
+{
+    const std::string config = Dir.File("config");
+    ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((config + "/Vislamp").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Dir.Path().c_str(), 0755), 0);
+    const std::string expected = config + "/Vislamp/Vislamp.ini に書き込めません";
+
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            Create();
+            Form->ToggleRun();
+            try {
+                Form->FormClose();
+            } catch (const TException& error) {
+                const bool stopped = !Form->FRunning && Host.Timer == TTimerState::Disabled;
+                _exit(error.what() == expected && stopped ? 0 : 3);
+            }
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
