@@ -65,12 +65,9 @@ TEST_P(LitLampTest, ChannelsAtFullInTheRimStayFullAcrossTheDisc)
     const TColor rim = GetParam().Rim;
     for (int x = 4; x <= 35; ++x) {
         const TRgba pixel = At(lamp, x, 19);
-        if (RedOf(rim) == 255)
-            EXPECT_EQ(pixel.Red, 255) << "column " << x;
-        if (GreenOf(rim) == 255)
-            EXPECT_EQ(pixel.Green, 255) << "column " << x;
-        if (BlueOf(rim) == 255)
-            EXPECT_EQ(pixel.Blue, 255) << "column " << x;
+        EXPECT_TRUE(RedOf(rim) < 255 || pixel.Red == 255) << "column " << x;
+        EXPECT_TRUE(GreenOf(rim) < 255 || pixel.Green == 255) << "column " << x;
+        EXPECT_TRUE(BlueOf(rim) < 255 || pixel.Blue == 255) << "column " << x;
     }
 }
 
@@ -190,8 +187,9 @@ TEST(GaugeSegmentTest, NothingOutsideTheSegmentFrame)
         ASSERT_EQ(segment.Height, GaugeSegmentHeight);
         for (int y = 0; y < GaugeSegmentHeight; ++y)
             for (int x = 0; x < GaugeSegmentWidth; ++x)
-                if (x < 5 || x > 34 || y < 1 || y > 10)
+                if (x < 5 || x > 34 || y < 1 || y > 10) {
                     ASSERT_EQ(At(segment, x, y), Clear) << index << ": " << x << ", " << y;
+                }
     }
 }
 
