@@ -1,0 +1,67 @@
+#pragma once
+
+#include "lightbar/Host.h"
+#include "qthost/FormEvents.h"
+#include "qthost/HostCursors.h"
+#include "qthost/HostText.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+// The main window on the screen: a frameless, stay-on-top widget over the
+// primary screen. Each Qt event becomes one call of the form's handlers; what
+// the widget shows is the form's screen surface, nothing else.
+class TLightBarWindow : public QWidget, public THost {
+public:
+    explicit TLightBarWindow(QWidget* parent = nullptr);
+
+    // Covers the primary screen, runs FormCreate, shows the window and asks for
+    // its first paint. The form must outlive the window's event handling.
+    void Open(TFormEvents& form);
+    // Brings the window to the front, as when a second copy of the program starts.
+    void Activate();
+
+    TSize ScreenSize() const override;
+    TPoint PointerPosition() const override;
+    void SetTimer(TTimerState state) override;
+    void RequestRepaint() override;
+    void SetCursorOverride(TCursorOverride cursor) override;
+    void SetStayOnTop(TStayOnTop stayOnTop) override;
+    bool RunSettingsDialog(TLampSettings& settings) override;
+    void RunVersionDialog() override;
+    void CloseWindow() override;
+    TSize MeasureText(const std::string& text) override;
+    void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
+
+protected:
+    // The application's standard error box; tests replace it so that no modal box stops them.
+    virtual void ShowError(const QString& message);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class TClickArming { Arm, Skip };
+
+    // False when the action threw; the error has been shown then.
+    template <typename TAction>
+    bool Dispatch(TAction&& action);
+    void PresentScreenChanges();
+    void RunRequestedPaint();
+    void ForwardPress(QMouseEvent* event, TClickArming arming);
+
+    TFormEvents* FForm = nullptr;
+    // Wrapped once around the form's screen pixels, whose size is fixed after FormCreate.
+    QImage FSurface;
+    QTimer FTimer;
+    bool FRepaintRequested = false;
+    bool FLeftPressed = false;
+    TCursorOverrides FCursors;
+    THostText FText;
+};

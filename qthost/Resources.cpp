@@ -1,0 +1,67 @@
+#include "qthost/Resources.h"
+
+#include "toolkit/Exception.h"
+
+#include <cstring>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void InitResourceData()
+{
+    Q_INIT_RESOURCE(vislamp);
+}
+
+void RegisterResources()
+{
+    static const bool registered = (InitResourceData(), true);
+    (void)registered;
+}
+
+QImage LoadResourceImage(const QString& path)
+{
+    RegisterResources();
+    QImage image(path);
+    if (image.isNull())
+        throw TException(path.toStdString() + " を読み込めません");
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+static TImage ImageAt(const QImage& strip, int left, int width, int height)
+{
+    TImage image{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+    for (int y = 0; y < height; ++y) {
+        // ARGB32_Premultiplied rows are native 0xAARRGGBB words, the layout TImage uses.
+        const auto* row = reinterpret_cast<const std::uint32_t*>(strip.constScanLine(y)) + left;
+        std::memcpy(image.Pixels.data() + std::size_t(y) * std::size_t(width), row,
+                    std::size_t(width) * sizeof(std::uint32_t));
+    }
+    return image;
+}
+
+TImageList SliceStrip(const QImage& strip, int width, int height)
+{
+    if (width <= 0 || strip.height() != height || strip.width() % width != 0)
+        throw TException("画像の大きさが正しくありません");
+    const QImage pixels = strip.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    TImageList list(width, height);
+    for (int left = 0; left < pixels.width(); left += width)
+        list.Add(ImageAt(pixels, left, width, height));
+    return list;
+}
+
+TArtwork LoadArtwork()
+{
+    TArtwork artwork;
+    artwork.Lamps = SliceStrip(LoadResourceImage(":/lamps.png"), 40, 40);
+    artwork.Gauge = SliceStrip(LoadResourceImage(":/gauge.png"), 40, 12);
+    artwork.CloseBox = SliceStrip(LoadResourceImage(":/closebox.png"), 24, 24);
+    return artwork;
+}
+
+QIcon LoadWindowIcon()
+{
+    RegisterResources();
+    QIcon icon;
+    for (const char* size : {"256", "48", "32", "16"})
+        icon.addFile(QStringLiteral(":/icon_%1.png").arg(QLatin1String(size)));
+    return icon;
+}
