@@ -1,0 +1,45 @@
+#include "dialogs/DialogForm.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPushButton>
+
+TDialogForm::TDialogForm(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setFont(DialogFont());
+}
+
+void TDialogForm::FixClientSize()
+{
+    setFixedSize(size());
+}
+
+void TDialogForm::keyPressEvent(QKeyEvent* event)
+{
+    // QDialog rejects on Esc; these forms are closed by their buttons and the close box only.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // No button is a default button, so QDialog would ignore Enter.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+        button->click();
+    event->accept();
+}
+
+QFont DialogFont()
+{
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        return QFont(QStringLiteral("Tahoma"), 8);
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    return font;
+}

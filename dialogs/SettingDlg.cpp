@@ -1,0 +1,71 @@
+#include "dialogs/SettingDlg.h"
+
+#include "ui_SettingDlg.h"
+
+#include <algorithm>
+
+TSettingForm::TSettingForm(QWidget* owner, TLampSettings& settings)
+    : TDialogForm(owner)
+    , FUi(std::make_unique<Ui::SettingForm>())
+    , FSettings(settings)
+    , FColor(settings.Color)
+    , FCount(settings.Count)
+    , FMaxCount(settings.MaxCount)
+{
+    FUi->setupUi(this);
+    FixClientSize();
+    connect(FUi->Rorange, &QRadioButton::clicked, this, &TSettingForm::RorangeClick);
+    connect(FUi->Rgreen, &QRadioButton::clicked, this, &TSettingForm::RgreenClick);
+    connect(FUi->Rblue, &QRadioButton::clicked, this, &TSettingForm::RblueClick);
+    connect(FUi->BTNok, &QPushButton::clicked, this, &TSettingForm::BTNokClick);
+    connect(FUi->BTNcancel, &QPushButton::clicked, this, &TSettingForm::BTNcancelClick);
+    FormCreate();
+}
+
+TSettingForm::~TSettingForm() = default;
+
+void TSettingForm::FormCreate()
+{
+    FUi->Enumlamp->setMaximum(FMaxCount);
+    FUi->Enumlamp->setValue(std::min(FCount, FMaxCount));
+    QRadioButton* const colorButtons[] = {FUi->Rorange, FUi->Rgreen, FUi->Rblue};
+    // An unknown colour checks no button.
+    if (FColor >= 0 && FColor < std::int32_t(std::size(colorButtons)))
+        colorButtons[FColor]->setChecked(true);
+    FUi->BTNok->setFocus();
+}
+
+void TSettingForm::RorangeClick()
+{
+    FColor = 0;
+}
+
+void TSettingForm::RgreenClick()
+{
+    FColor = 1;
+}
+
+void TSettingForm::RblueClick()
+{
+    FColor = 2;
+}
+
+void TSettingForm::BTNokClick()
+{
+    ApplyChanges();
+    accept();
+}
+
+void TSettingForm::BTNcancelClick()
+{
+    reject();
+}
+
+void TSettingForm::ApplyChanges()
+{
+    FSettings.Color = FColor;
+    // OK may be pressed by its mnemonic while the box still holds typed text:
+    // commit it first, which keeps the last valid value when the text is not one.
+    FUi->Enumlamp->interpretText();
+    FSettings.Count = FUi->Enumlamp->value();
+}
