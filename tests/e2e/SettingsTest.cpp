@@ -76,7 +76,7 @@ namespace {
         FRun.Signal(pid, SIGTERM);
 
         EXPECT_TRUE(FRun.WaitForWindowTitled(pid, ErrorBoxTitle)) << "no error box appeared";
-        EXPECT_TRUE(FRun.Running(pid));
+        EXPECT_TRUE(FRun.Running(pid)) << "the program ended with status " << FRun.WaitForExit(pid, 0ms).value_or(-1);
         EXPECT_TRUE(FRun.WaitForMainWindow(pid, 0ms)) << "the main window went away";
         EXPECT_TRUE(std::filesystem::is_directory(FRun.SettingsBesideExe()));
     }

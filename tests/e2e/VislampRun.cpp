@@ -1,13 +1,12 @@
 #include "VislampRun.h"
 
 #include "SettingsFile.h"
+#include "Spawn.h"
 #include "Wait.h"
 
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,53 +69,6 @@ namespace {
         return environment;
     }
 
-    std::vector<char*> Pointers(std::vector<std::string>& texts)
-    {
-        std::vector<char*> pointers;
-        for (auto& text : texts) {
-            pointers.push_back(text.data());
-        }
-        pointers.push_back(nullptr);
-        return pointers;
-    }
-
-    // The program must meet the usual signal dispositions, whatever the runner set.
-    void ResetSignals(posix_spawnattr_t& attributes)
-    {
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
-            sigaddset(&defaults, signal);
-        }
-        sigset_t noMask;
-        sigemptyset(&noMask);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setsigmask(&attributes, &noMask);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    }
-
-    // Output goes to a log file, shown when a test fails.
-    pid_t Spawn(std::vector<std::string>& arguments, std::vector<std::string>& environment, const fs::path& log)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        ResetSignals(attributes);
-        pid_t pid = -1;
-        const int error = posix_spawnp(&pid, arguments.front().c_str(), &actions, &attributes,
-                                       Pointers(arguments).data(), Pointers(environment).data());
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) {
-            throw std::runtime_error("cannot start " + arguments.front());
-        }
-        return pid;
-    }
-
     bool IsMainWindowOf(const TTopLevel& window, pid_t pid)
     {
         // Qt may add the application name to the caption; the first test checks the exact caption.
@@ -163,12 +115,12 @@ pid_t TVislampRun::Start()
 {
     std::vector<std::string> arguments;
     if (FRunAs == TRunAs::Nobody) {
-        arguments = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        // The parent-death signal does not survive the change of user, so setpriv sets it again.
+        arguments = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=KILL"};
     }
     arguments.push_back((ExeDir() / "vislamp").string());
-    std::vector<std::string> environment = ChildEnvironment(FXvfb, FRoot);
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
-    const pid_t pid = Spawn(arguments, environment, log);
+    const pid_t pid = SpawnChild({arguments, ChildEnvironment(FXvfb, FRoot), log.string()});
     FProcesses[pid] = std::nullopt;
     return pid;
 }

@@ -2,20 +2,18 @@
 
 #include <X11/Xlib.h>
 
+#include "Spawn.h"
 #include "Wait.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace E2e {
 
@@ -43,26 +41,13 @@ namespace {
     pid_t SpawnServer(TScreenSize size, int displayFd)
     {
         const std::string screen = std::to_string(size.Width) + "x" + std::to_string(size.Height) + "x24";
-        const std::string fd = std::to_string(displayFd);
+        TChildSpec spec;
         // A white root window, so that black on the screen is the program's doing.
-        std::vector<std::string> arguments{"Xvfb",     "-displayfd", fd,    "-screen",  "0",
-                                           screen,     "-nolisten",  "tcp", "-noreset", "-wr"};
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int error = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) {
-            throw std::runtime_error("cannot start Xvfb (package xvfb)");
-        }
-        return pid;
+        spec.Arguments = {"Xvfb",  "-displayfd", std::to_string(displayFd), "-screen", "0",
+                          screen, "-nolisten",  "tcp",                      "-noreset", "-wr"};
+        spec.Environment = InheritedEnvironment();
+        spec.InheritedFd = displayFd;
+        return SpawnChild(spec);
     }
 
 } // namespace
@@ -82,14 +67,13 @@ void TXvfb::StartServer()
     if (pipe2(ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    fcntl(ends[1], F_SETFD, 0); // the server writes its display number here
     FServerPid = SpawnServer(FSize, ends[1]);
     close(ends[1]);
     const std::string number = ReadDisplayNumber(ends[0]);
     close(ends[0]);
     if (number.empty()) {
         StopServer();
-        throw std::runtime_error("Xvfb did not report a display number");
+        throw std::runtime_error("Xvfb did not report a display number (is the xvfb package installed?)");
     }
     FDisplayNumber = std::stoi(number);
     FDisplay = XOpenDisplay(DisplayName().c_str());

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace E2e {
+
+struct TChildSpec {
+    std::vector<std::string> Arguments;   // the first is looked up in PATH
+    std::vector<std::string> Environment; // the whole environment of the child
+    std::string OutputFile = "/dev/null"; // receives standard output and error
+    int InheritedFd = -1;                 // stays open in the child
+};
+
+// Starts a child with the default signal dispositions and an empty signal mask.
+// It is killed when the test process dies, so a crashed or timed-out test leaves
+// no X server or program behind. Throws when the program cannot be started.
+pid_t SpawnChild(const TChildSpec& spec);
+
+// This process's environment as a list of "NAME=value".
+std::vector<std::string> InheritedEnvironment();
+
+} // namespace E2e
