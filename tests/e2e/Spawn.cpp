@@ -24,19 +24,19 @@ namespace {
     }
 
     // Runs between fork and exec, so it only makes system calls.
-    void PrepareChild(pid_t parent, const TChildSpec& spec)
+    void PrepareChild(pid_t parent, const TChildLaunch& launch)
     {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
             _exit(127); // the test process is already gone
         }
         const int input = open("/dev/null", O_RDONLY);
-        const int output = open(spec.OutputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        const int output = open(launch.OutputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {
             _exit(127);
         }
-        if (spec.InheritedFd >= 0) {
-            fcntl(spec.InheritedFd, F_SETFD, 0);
+        if (launch.InheritedFd >= 0) {
+            fcntl(launch.InheritedFd, F_SETFD, 0);
         }
         for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGCHLD}) {
             ::signal(signal, SIG_DFL);
@@ -48,10 +48,10 @@ namespace {
 
 } // namespace
 
-pid_t SpawnChild(const TChildSpec& spec)
+pid_t SpawnChild(const TChildLaunch& launch)
 {
-    std::vector<std::string> arguments = spec.Arguments;
-    std::vector<std::string> environment = spec.Environment;
+    std::vector<std::string> arguments = launch.Arguments;
+    std::vector<std::string> environment = launch.Environment;
     const std::vector<char*> argv = Pointers(arguments);
     const std::vector<char*> envp = Pointers(environment);
     const pid_t parent = getpid();
@@ -60,7 +60,7 @@ pid_t SpawnChild(const TChildSpec& spec)
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        PrepareChild(parent, spec);
+        PrepareChild(parent, launch);
         execvpe(argv[0], argv.data(), envp.data());
         constexpr char Message[] = "e2e harness: cannot execute the program\n";
         [[maybe_unused]] const ssize_t written = write(2, Message, sizeof Message - 1);

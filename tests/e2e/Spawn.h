@@ -7,7 +7,7 @@
 
 namespace E2e {
 
-struct TChildSpec {
+struct TChildLaunch {
     std::vector<std::string> Arguments;   // the first is looked up in PATH
     std::vector<std::string> Environment; // the whole environment of the child
     std::string OutputFile = "/dev/null"; // receives standard output and error
@@ -17,7 +17,7 @@ struct TChildSpec {
 // Starts a child with the default signal dispositions and an empty signal mask.
 // It is killed when the test process dies, so a crashed or timed-out test leaves
 // no X server or program behind. Throws when the program cannot be started.
-pid_t SpawnChild(const TChildSpec& spec);
+pid_t SpawnChild(const TChildLaunch& launch);
 
 // This process's environment as a list of "NAME=value".
 std::vector<std::string> InheritedEnvironment();

@@ -41,13 +41,13 @@ namespace {
     pid_t SpawnServer(TScreenSize size, int displayFd)
     {
         const std::string screen = std::to_string(size.Width) + "x" + std::to_string(size.Height) + "x24";
-        TChildSpec spec;
+        TChildLaunch launch;
         // A white root window, so that black on the screen is the program's doing.
-        spec.Arguments = {"Xvfb",  "-displayfd", std::to_string(displayFd), "-screen", "0",
+        launch.Arguments = {"Xvfb",  "-displayfd", std::to_string(displayFd), "-screen", "0",
                           screen, "-nolisten",  "tcp",                      "-noreset", "-wr"};
-        spec.Environment = InheritedEnvironment();
-        spec.InheritedFd = displayFd;
-        return SpawnChild(spec);
+        launch.Environment = InheritedEnvironment();
+        launch.InheritedFd = displayFd;
+        return SpawnChild(launch);
     }
 
 } // namespace
