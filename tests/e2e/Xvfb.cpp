@@ -43,8 +43,8 @@ namespace {
         const std::string screen = std::to_string(size.Width) + "x" + std::to_string(size.Height) + "x24";
         TChildLaunch launch;
         // A white root window, so that black on the screen is the program's doing.
-        launch.Arguments = {"Xvfb",  "-displayfd", std::to_string(displayFd), "-screen", "0",
-                          screen, "-nolisten",  "tcp",                      "-noreset", "-wr"};
+        launch.Arguments = {"Xvfb",   "-displayfd", std::to_string(displayFd), "-screen", "0",
+                            screen,   "-nolisten",  "tcp",                     "-noreset", "-wr"};
         launch.Environment = InheritedEnvironment();
         launch.InheritedFd = displayFd;
         return SpawnChild(launch);
