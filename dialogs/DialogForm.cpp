@@ -12,6 +12,17 @@ TDialogForm::TDialogForm(QWidget* owner)
     setFont(DialogFont());
 }
 
+void TDialogForm::setVisible(bool visible)
+{
+    // QDialog's own placement subtracts a guessed window frame, which puts the
+    // form off centre where no window manager draws frames.
+    if (visible && !isVisible() && parentWidget() != nullptr) {
+        const QWidget* owner = parentWidget()->window();
+        move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+    }
+    QDialog::setVisible(visible);
+}
+
 void TDialogForm::FixClientSize()
 {
     setFixedSize(size());

@@ -12,6 +12,9 @@ class TDialogForm : public QDialog {
 public:
     explicit TDialogForm(QWidget* owner);
 
+    // Centres the form on its owner's window each time it is shown.
+    void setVisible(bool visible) override;
+
 protected:
     // Call after setupUi: fixes the client area at the size of the form description.
     void FixClientSize();

@@ -31,8 +31,18 @@ void TSettingForm::FormCreate()
     QRadioButton* const colorButtons[] = {FUi->Rorange, FUi->Rgreen, FUi->Rblue};
     // An unknown colour checks no button.
     if (FColor >= 0 && FColor < std::int32_t(std::size(colorButtons)))
-        colorButtons[FColor]->setChecked(true);
+        CheckColorButton(*colorButtons[FColor]);
     FUi->BTNok->setFocus();
+}
+
+void TSettingForm::CheckColorButton(QRadioButton& button)
+{
+    button.setChecked(true);
+    // The group is one Tab stop, at the checked button, as in a native radio
+    // group; Qt moves that stop only once a button has had the focus.
+    for (QRadioButton* other : {FUi->Rorange, FUi->Rgreen, FUi->Rblue})
+        if (other != &button)
+            other->setFocusPolicy(Qt::ClickFocus);
 }
 
 void TSettingForm::RorangeClick()

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+class QRadioButton;
+
 namespace Ui {
 class SettingForm;
 }
@@ -29,6 +31,7 @@ private slots:
 
 private:
     void FormCreate();
+    void CheckColorButton(QRadioButton& button);
     void ApplyChanges();
 
     std::unique_ptr<Ui::SettingForm> FUi;

@@ -1,13 +1,38 @@
 #include "qthost/HostDialogs.h"
 
-// The dialogs are not built yet: the settings dialog reports Cancel and the
-// version dialog shows nothing, so the commands already run end to end.
+#include "dialogs/SettingDlg.h"
+#include "dialogs/VersionDlg.h"
+#include "qthost/Resources.h"
 
-bool RunSettingsDialog(QWidget* /*parent*/, TLampSettings& /*settings*/)
+#include <QTimer>
+
+namespace {
+
+// Shows the form modally above its owner. The owner has just left the
+// stay-on-top layer, and without a window manager nothing else raises the
+// form or gives it the keyboard, so it does that itself once it is shown.
+int ExecOnTop(QDialog& form)
 {
-    return false;
+    QTimer::singleShot(0, &form, [&form] {
+        form.raise();
+        form.activateWindow();
+    });
+    return form.exec();
 }
 
-void RunVersionDialog(QWidget* /*parent*/)
+}
+
+bool RunSettingsDialog(QWidget* parent, TLampSettings& settings)
 {
+    RegisterResources();
+    // Created for one showing and freed at once, as the owner expects.
+    TSettingForm form(parent, settings);
+    return ExecOnTop(form) == QDialog::Accepted;
+}
+
+void RunVersionDialog(QWidget* parent)
+{
+    RegisterResources();
+    TVersionForm form(parent);
+    ExecOnTop(form);
 }
