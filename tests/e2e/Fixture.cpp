@@ -1,9 +1,11 @@
 #include "Fixture.h"
 
+#include "Pixels.h"
 #include "Wait.h"
 
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 
 namespace E2e {
 
@@ -34,6 +36,52 @@ void TVislampFixture::TearDown()
     if (HasFailure()) {
         std::cerr << FRun.Logs();
     }
+}
+
+pid_t TVislampFixture::StartShown()
+{
+    const pid_t pid = FRun.Start();
+    if (!FRun.WaitForMainWindow(pid)) {
+        throw std::runtime_error("the main window was never mapped");
+    }
+    // The root is white and the window draws nothing until its event loop runs, so the
+    // first black pixel above the highest bar and right of the menu is the first paint.
+    const TScreenRect probe{FXvfb.Size().Width / 2, 20, 1, 1};
+    if (!WaitForScreen(probe, [](const TScreenImage& image) { return image.Pixels.front() == Black; })) {
+        throw std::runtime_error("the main window never painted");
+    }
+    return pid;
+}
+
+bool TVislampFixture::WaitForScreen(TScreenRect area, const std::function<bool(const TScreenImage&)>& condition,
+                                    std::chrono::milliseconds timeout) const
+{
+    return WaitUntil([&] { return condition(FXvfb.Grab(area)); }, timeout);
+}
+
+std::vector<int> TVislampFixture::LitLampsNow(const Layout::TLampRow& row) const
+{
+    return LitLamps(FXvfb.Row(row.CentreY(), 0, FXvfb.Size().Width), row);
+}
+
+std::vector<std::vector<int>> TVislampFixture::WatchSweep(const Layout::TLampRow& row, int lastLamp,
+                                                          const std::function<void(const TScreenImage&)>& inspect) const
+{
+    std::vector<std::vector<int>> seen;
+    WaitUntil(
+        [&] {
+            const TScreenImage image = FXvfb.Grab({0, row.BarTop, FXvfb.Size().Width, Layout::BarHeight});
+            if (inspect) {
+                inspect(image);
+            }
+            const std::vector<int> lit = LitLamps(image, row);
+            if (seen.empty() || seen.back() != lit) {
+                seen.push_back(lit);
+            }
+            return lit == std::vector<int>{lastLamp};
+        },
+        5s);
+    return seen;
 }
 
 TScreenImage TVislampFixture::WaitForUniform(TScreenRect area, std::uint32_t colour) const

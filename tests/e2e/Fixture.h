@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Layout.h"
 #include "VislampRun.h"
 #include "Wait.h"
 #include "Xvfb.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace E2e {
 
@@ -22,8 +25,21 @@ protected:
     explicit TVislampFixture(TScreenSize size = {}, TRunAs runAs = TRunAs::Invoker);
     void TearDown() override;
 
+    // Starts the program and returns once its window shows its first picture: only then
+    // does it answer signals and input as it should. Throws when that never happens.
+    pid_t StartShown();
+
     // Polls until the area shows one colour; the image returned is the last one read.
     TScreenImage WaitForUniform(TScreenRect area, std::uint32_t colour) const;
+    // Polls until the area's pixels satisfy the condition; false when they never did.
+    bool WaitForScreen(TScreenRect area, const std::function<bool(const TScreenImage&)>& condition,
+                       std::chrono::milliseconds timeout = 5s) const;
+    // The lamps lit on the screen right now.
+    std::vector<int> LitLampsNow(const Layout::TLampRow& row) const;
+    // The distinct sets of lit lamps seen, in order, until only the last lamp wanted is lit
+    // (or a bound passes). Each image read also goes to the inspector, when given one.
+    std::vector<std::vector<int>> WatchSweep(const Layout::TLampRow& row, int lastLamp,
+                                             const std::function<void(const TScreenImage&)>& inspect = {}) const;
 
     TXvfb FXvfb;
     TVislampRun FRun;

@@ -21,8 +21,7 @@ namespace {
     {
         const std::string prepared = "[Pref]\nPos=36\nColor=2\nNum=5\nRate=0x0A\n\n" + std::string(ForeignSection);
         WriteTextFile(FRun.SettingsBesideExe(), prepared);
-        const pid_t pid = FRun.Start();
-        ASSERT_TRUE(FRun.WaitForMainWindow(pid)) << "the main window was never mapped";
+        const pid_t pid = StartShown();
 
         // Idle, so a yellow 1-pixel frame surrounds the bar at rows 36..85, black inside and out.
         const int right = FXvfb.Size().Width - 1;
@@ -55,8 +54,7 @@ namespace {
 
     TEST_F(TUnwritableDirectoryTest, SettingsGoToTheConfigHomeInstead)
     {
-        const pid_t pid = FRun.Start();
-        ASSERT_TRUE(FRun.WaitForMainWindow(pid)) << "the main window was never mapped";
+        const pid_t pid = StartShown();
         FRun.Signal(pid, SIGTERM);
         EXPECT_EQ(FRun.WaitForExit(pid), 0);
 
@@ -71,8 +69,7 @@ namespace {
     TEST_F(TSettingsTest, RefusedWriteShowsAnErrorBoxAndTheWindowStays)
     {
         std::filesystem::create_directory(FRun.SettingsBesideExe());
-        const pid_t pid = FRun.Start();
-        ASSERT_TRUE(FRun.WaitForMainWindow(pid)) << "the main window was never mapped";
+        const pid_t pid = StartShown();
         FRun.Signal(pid, SIGTERM);
 
         EXPECT_TRUE(FRun.WaitForWindowTitled(pid, ErrorBoxTitle)) << "no error box appeared";

@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "LocalClient.h"
 #include "SettingsFile.h"
 
 #include <signal.h>
@@ -41,8 +42,7 @@ namespace {
 
     TEST_P(TScreenSizeTest, FirstRunWritesTheDefaultsWhenSigtermClosesIt)
     {
-        const pid_t pid = FRun.Start();
-        ASSERT_TRUE(FRun.WaitForMainWindow(pid)) << "the main window was never mapped";
+        const pid_t pid = StartShown();
         FRun.Signal(pid, SIGTERM);
         EXPECT_EQ(FRun.WaitForExit(pid), 0);
 
@@ -77,16 +77,22 @@ namespace {
         EXPECT_FALSE(std::filesystem::exists(FRun.SettingsInConfigHome()));
     }
 
-    // A killed instance cannot clean up; its lock and socket must not block the next start.
-    TEST_F(TSingleInstanceTest, StartAfterTheFirstWasKilledSucceeds)
+    // A killed instance cannot clean up: its lock file and its socket stay behind. Neither
+    // may block the next start, which takes the socket over.
+    TEST_F(TSingleInstanceTest, StaleLockAndSocketOfAKilledInstanceDoNotBlockTheNextStart)
     {
-        const pid_t first = FRun.Start();
-        ASSERT_TRUE(FRun.WaitForMainWindow(first)) << "the first instance never mapped its window";
+        const pid_t first = StartShown();
         FRun.Signal(first, SIGKILL);
         ASSERT_EQ(FRun.WaitForExit(first), 128 + SIGKILL);
+        const auto sockets = FRun.RuntimeEntries(std::filesystem::file_type::socket);
+        ASSERT_EQ(sockets.size(), 1u) << "the killed instance left no socket behind";
+        ASSERT_EQ(FRun.RuntimeEntries(std::filesystem::file_type::regular).size(), 1u) << "nor a lock file";
+        ASSERT_FALSE(TLocalClient(sockets.front()).Connected()) << "the socket left behind still answers";
 
-        const pid_t next = FRun.Start();
-        EXPECT_TRUE(FRun.WaitForMainWindow(next)) << "the start after the kill never mapped its window";
+        const pid_t next = StartShown();
+        EXPECT_TRUE(TLocalClient(sockets.front()).Connected()) << "the next start did not take the socket over";
+        const pid_t third = FRun.Start();
+        EXPECT_EQ(FRun.WaitForExit(third, 3s), 255);
         EXPECT_TRUE(FRun.Running(next));
     }
 

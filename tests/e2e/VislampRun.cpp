@@ -111,6 +111,17 @@ void TVislampRun::PrepareDirectories()
     MakeDirectory(RuntimeDir(), fs::perms::owner_all, FRunAs);
 }
 
+std::vector<fs::path> TVislampRun::RuntimeEntries(fs::file_type type) const
+{
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(RuntimeDir())) {
+        if (entry.symlink_status().type() == type) {
+            entries.push_back(entry.path());
+        }
+    }
+    return entries;
+}
+
 pid_t TVislampRun::Start()
 {
     std::vector<std::string> arguments;

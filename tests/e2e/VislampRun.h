@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace E2e {
 
@@ -37,6 +38,9 @@ public:
     std::filesystem::path ConfigHome() const { return FRoot / "home" / "config"; }
     std::filesystem::path SettingsInConfigHome() const { return ConfigHome() / "Vislamp" / SettingsFileName; }
     std::filesystem::path RuntimeDir() const { return FRoot / "runtime"; }
+    // What the program keeps in the runtime directory (its lock file, its socket), found by type
+    // so that a test need not know their names.
+    std::vector<std::filesystem::path> RuntimeEntries(std::filesystem::file_type type) const;
 
     pid_t Start();
     // The viewable main window of that process (Qt's hidden 1x1 helpers do not count).

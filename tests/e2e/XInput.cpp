@@ -5,6 +5,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace E2e {
@@ -41,6 +43,15 @@ void TXvfb::MovePointer(int x, int y) const
 {
     XTestFakeMotionEvent(FDisplay, DefaultScreen(FDisplay), x, y, CurrentTime);
     XSync(FDisplay, False);
+}
+
+void TXvfb::GlidePointer(int fromX, int fromY, int toX, int toY) const
+{
+    constexpr int StepPixels = 5;
+    const int steps = std::max({1, std::abs(toX - fromX) / StepPixels, std::abs(toY - fromY) / StepPixels});
+    for (int step = 1; step <= steps; ++step) {
+        MovePointer(fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps);
+    }
 }
 
 void TXvfb::PressButton(TButton button) const

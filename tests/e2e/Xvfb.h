@@ -60,6 +60,7 @@ public:
     _XDisplay* Connection() const { return FDisplay; }
 
     // Windows (XScreen.cpp). Only direct children of the root: there is no window manager.
+    // In stacking order, bottom first, as XQueryTree reports them.
     std::vector<TTopLevel> TopLevels() const;
     std::optional<TTopLevel> WaitForTopLevel(const std::function<bool(const TTopLevel&)>& match,
                                              std::chrono::milliseconds timeout) const;
@@ -72,6 +73,8 @@ public:
 
     // Input (XInput.cpp). Every call is flushed to the server before it returns.
     void MovePointer(int x, int y) const;
+    // A hand's movement rather than a jump: small steps along the line, ending exactly at the target.
+    void GlidePointer(int fromX, int fromY, int toX, int toY) const;
     void PressButton(TButton button) const;
     void ReleaseButton(TButton button) const;
     void Click(TButton button) const;

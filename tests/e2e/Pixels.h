@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Layout.h"
+#include "Xvfb.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace E2e {
+
+constexpr int Red(std::uint32_t pixel) { return static_cast<int>(pixel >> 16 & 0xFF); }
+constexpr int Green(std::uint32_t pixel) { return static_cast<int>(pixel >> 8 & 0xFF); }
+constexpr int Blue(std::uint32_t pixel) { return static_cast<int>(pixel & 0xFF); }
+
+// A lit lamp is white at its centre whatever its colour; an unlit one is black.
+constexpr bool IsLampCentreLit(std::uint32_t pixel) { return Red(pixel) > 200 && Green(pixel) > 200 && Blue(pixel) > 200; }
+
+// The lamps of the row whose centres are lit in an image that holds the row's centre line.
+std::vector<int> LitLamps(const TScreenImage& image, const Layout::TLampRow& row);
+
+// True when some pixel of the image has this colour.
+bool Contains(const TScreenImage& image, std::uint32_t colour);
+
+} // namespace E2e
