@@ -41,6 +41,12 @@ void TVislampFixture::TearDown()
 pid_t TVislampFixture::StartShown()
 {
     const pid_t pid = FRun.Start();
+    WaitUntilShown(pid);
+    return pid;
+}
+
+void TVislampFixture::WaitUntilShown(pid_t pid) const
+{
     if (!FRun.WaitForMainWindow(pid)) {
         throw std::runtime_error("the main window was never mapped");
     }
@@ -50,7 +56,6 @@ pid_t TVislampFixture::StartShown()
     if (!WaitForScreen(probe, [](const TScreenImage& image) { return image.Pixels.front() == Black; })) {
         throw std::runtime_error("the main window never painted");
     }
-    return pid;
 }
 
 bool TVislampFixture::WaitForScreen(TScreenRect area, const std::function<bool(const TScreenImage&)>& condition,

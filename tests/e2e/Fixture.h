@@ -28,6 +28,8 @@ protected:
     // Starts the program and returns once its window shows its first picture: only then
     // does it answer signals and input as it should. Throws when that never happens.
     pid_t StartShown();
+    // The same wait for a process already started.
+    void WaitUntilShown(pid_t pid) const;
 
     // Polls until the area shows one colour; the image returned is the last one read.
     TScreenImage WaitForUniform(TScreenRect area, std::uint32_t colour) const;
