@@ -21,9 +21,11 @@ void RunMainWindow(QApplication& application, const TSingleInstance& instance)
     TLightBarWindow window;
     TVislampForm form(window, LoadArtwork(), QCoreApplication::applicationDirPath().toStdString() + "/");
     TVislampFormEvents events(form);
+    // Before the window shows: a signal that comes while it opens waits in the pipe
+    // and closes the window, settings written, as soon as the loop runs.
+    TTerminationSignals terminationSignals(window);
     window.Open(events);
     TActivationServer activation(window, QString::fromLocal8Bit(instance.SocketPath()));
-    TTerminationSignals terminationSignals(window);
     application.exec();
 }
 
