@@ -95,6 +95,8 @@ namespace {
         TConnectionEnd End;
     };
 
+    void PrintTo(const TSocketAbuseCase& abuse, std::ostream* stream) { *stream << abuse.Name; }
+
     class TSocketAbuseTest : public TVislampFixture, public ::testing::WithParamInterface<TSocketAbuseCase> {};
 
     TEST_P(TSocketAbuseTest, RunningInstanceShrugsItOffAndStillRefusesASecondStart)

@@ -131,6 +131,8 @@ namespace {
         int ExpectedTop;
     };
 
+    void PrintTo(const TDragCase& dragCase, std::ostream* stream) { *stream << dragCase.Name; }
+
     class TBarDragTest : public TInputTest, public ::testing::WithParamInterface<TDragCase> {};
 
     TEST_P(TBarDragTest, DraggedIdleBarStaysWhereDroppedAndItsTopIsSaved)
@@ -153,11 +155,12 @@ namespace {
         EXPECT_EQ(PrefValue(SettingsAfterCtrlQ(pid), "Pos"), std::to_string(top));
     }
 
-    // The bar's top stays below the menu (> 36) and its bottom on the screen (top < 1080 - 50).
+    // The bar's top stays below the menu (> 36) and its bottom on the screen (top < 1080 - 50);
+    // the pointer, 25 pixels below the top, passes the last allowed place and the first refused one.
     INSTANTIATE_TEST_SUITE_P(Drags, TBarDragTest,
                              ::testing::Values(TDragCase{"Up", {340}, 315},
-                                               TDragCase{"PastTheMenu", {37 + 25, 0}, 37},
-                                               TDragCase{"PastTheBottom", {1029 + 25, 1079}, 1029}),
+                                               TDragCase{"PastTheMenu", {37 + 25, 36 + 25, 0}, 37},
+                                               TDragCase{"PastTheBottom", {1029 + 25, 1030 + 25, 1079}, 1029}),
                              [](const auto& dragCase) { return std::string(dragCase.param.Name); });
 
     struct TKeyStroke {
@@ -171,6 +174,8 @@ namespace {
         std::vector<TKeyStroke> Keys;
         const char* SavedRate;
     };
+
+    void PrintTo(const TSpeedKeyCase& keyCase, std::ostream* stream) { *stream << keyCase.Name; }
 
     class TSpeedKeyTest : public TInputTest, public ::testing::WithParamInterface<TSpeedKeyCase> {};
 
