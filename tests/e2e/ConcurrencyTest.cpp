@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,44 +16,51 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    using TConcurrencyTest = TVislampFixture;
+    class TConcurrencyTest : public TVislampFixture {
+    protected:
+        // Starts them all at once and waits until at most one still runs; the ones that run.
+        std::vector<pid_t> StartTogether(int count, std::vector<pid_t>& started)
+        {
+            for (int start = 0; start < count; ++start) {
+                started.push_back(FRun.Start());
+            }
+            std::vector<pid_t> running;
+            WaitUntil(
+                [&] {
+                    running.clear();
+                    std::ranges::copy_if(started, std::back_inserter(running),
+                                         [&](pid_t pid) { return FRun.Running(pid); });
+                    return running.size() <= 1;
+                },
+                10s);
+            return running;
+        }
+
+        long MainWindowsOf(const std::vector<pid_t>& pids) const
+        {
+            return std::ranges::count_if(FXvfb.TopLevels(), [&](const TTopLevel& window) {
+                return window.Viewable && window.Title == MainWindowCaption &&
+                       std::ranges::find(pids, window.Pid) != pids.end();
+            });
+        }
+    };
 
     TEST_F(TConcurrencyTest, TwentySimultaneousStartsLeaveExactlyOneRunningWindow)
     {
         constexpr int Starts = 20;
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
-            std::vector<pid_t> pids;
-            for (int start = 0; start < Starts; ++start) {
-                pids.push_back(FRun.Start());
-            }
-            const auto running = [&] { return std::ranges::count_if(pids, [&](pid_t pid) { return FRun.Running(pid); }); };
-            ASSERT_TRUE(WaitUntil([&] { return running() <= 1; }, 10s)) << running() << " processes still run";
-
-            std::vector<pid_t> survivors;
-            int refused = 0;
-            for (const pid_t pid : pids) {
-                const auto status = FRun.WaitForExit(pid, 0ms);
-                if (!status) {
-                    survivors.push_back(pid);
-                } else if (*status == 255) {
-                    ++refused;
-                }
-            }
-            ASSERT_EQ(survivors.size(), 1u) << "no process kept running";
+            std::vector<pid_t> started;
+            const std::vector<pid_t> survivors = StartTogether(Starts, started);
+            ASSERT_EQ(survivors.size(), 1u) << "exactly one should keep running";
+            const long refused =
+                std::ranges::count_if(started, [&](pid_t pid) { return FRun.WaitForExit(pid, 0ms) == 255; });
             EXPECT_EQ(refused, Starts - 1) << "the others did not all exit with 255";
-            const pid_t survivor = survivors.front();
-            WaitUntilShown(survivor);
-            const auto windows = FXvfb.TopLevels();
-            EXPECT_EQ(std::ranges::count_if(windows,
-                                            [&](const TTopLevel& window) {
-                                                return window.Viewable && window.Title == MainWindowCaption &&
-                                                       std::ranges::find(pids, window.Pid) != pids.end();
-                                            }),
-                      1);
+            WaitUntilShown(survivors.front());
+            EXPECT_EQ(MainWindowsOf(started), 1);
 
-            FRun.Signal(survivor, SIGTERM);
-            ASSERT_EQ(FRun.WaitForExit(survivor), 0) << "the survivor did not end normally on SIGTERM";
+            FRun.Signal(survivors.front(), SIGTERM);
+            ASSERT_EQ(FRun.WaitForExit(survivors.front()), 0) << "the survivor did not end normally on SIGTERM";
         }
     }
 
@@ -72,7 +80,9 @@ namespace {
     };
 
     // Owner-only by the program's own doing, not thanks to a strict umask or the directory.
-    TEST_F(TConcurrencyTest, LockFileAndSocketAreOwnerOnlyUnderAnOpenUmask)
+    using TRuntimeFilesTest = TVislampFixture;
+
+    TEST_F(TRuntimeFilesTest, LockFileAndSocketAreOwnerOnlyUnderAnOpenUmask)
     {
         {
             const TUmaskScope openUmask(0);
@@ -83,7 +93,8 @@ namespace {
             ASSERT_EQ(entries.size(), 1u) << "expected one entry of type " << static_cast<int>(type);
             struct stat status {};
             ASSERT_EQ(lstat(entries.front().c_str(), &status), 0);
-            EXPECT_EQ(status.st_mode & 077, 0u) << entries.front() << " has mode " << std::oct << (status.st_mode & 0777);
+            EXPECT_EQ(status.st_mode & 077, 0u)
+                << entries.front() << " has mode " << std::oct << (status.st_mode & 0777);
         }
     }
 
@@ -121,7 +132,8 @@ namespace {
 
     INSTANTIATE_TEST_SUITE_P(
         Abuse, TSocketAbuseTest,
-        ::testing::Values(TSocketAbuseCase{"Garbage", std::string("GET / HTTP/1.0\r\n\xff\x00\x01", 19), TConnectionEnd::Closed},
+        ::testing::Values(TSocketAbuseCase{"Garbage", std::string("GET / HTTP/1.0\r\n\xff\x00\x01", 19),
+                                           TConnectionEnd::Closed},
                           TSocketAbuseCase{"OneMegabyte", std::string(1 << 20, 'a'), TConnectionEnd::Closed},
                           TSocketAbuseCase{"NothingAndHeldOpen", "", TConnectionEnd::HeldOpen}),
         [](const auto& abuse) { return std::string(abuse.param.Name); });

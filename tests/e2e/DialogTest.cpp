@@ -45,7 +45,8 @@ namespace {
 
     bool AnyViewableTitled(const TXvfb& xvfb, const std::string& title)
     {
-        return std::ranges::any_of(xvfb.TopLevels(), [&](const TTopLevel& w) { return w.Viewable && w.Title == title; });
+        return std::ranges::any_of(xvfb.TopLevels(),
+                                   [&](const TTopLevel& window) { return window.Viewable && window.Title == title; });
     }
 
     class TDialogTest : public TVislampFixture {
@@ -98,6 +99,29 @@ namespace {
     // The blue lamp's rim is a light cyan-blue: green and blue full, red well below.
     bool IsBlueRim(std::uint32_t pixel) { return Red(pixel) < 200 && Green(pixel) > 240 && Blue(pixel) > 240; }
 
+    // What a sweep showed besides the order of its lamps: the lamps seen lit in blue, and
+    // light anywhere on the lamps' centre line outside their cells.
+    struct TSweepColours {
+        std::set<int> BlueLamps;
+        std::vector<int> LitOutsideCells;
+
+        void Inspect(const TScreenImage& bar, const TLampRow& row)
+        {
+            for (int lamp : LitLamps(bar, row)) {
+                if (IsBlueRim(bar.At(row.Lefts[static_cast<size_t>(lamp)] + 5, row.CentreY()))) {
+                    BlueLamps.insert(lamp);
+                }
+            }
+            for (int x = 0; x < bar.Area.Width; ++x) {
+                const bool inCell =
+                    std::ranges::any_of(row.Lefts, [x](int left) { return x >= left && x < left + 40; });
+                if (!inCell && IsLampCentreLit(bar.At(x, row.CentreY()))) {
+                    LitOutsideCells.push_back(x);
+                }
+            }
+        }
+    };
+
     TEST_F(TDialogTest, SettingsDialogSetsBlueAndFiveLampsForTheNextSweep)
     {
         const pid_t pid = StartWithMainWindow();
@@ -105,9 +129,8 @@ namespace {
         ASSERT_TRUE(dialog.Id) << "the settings dialog did not open";
         EXPECT_EQ(dialog.Geometry.Width, 259);
         EXPECT_EQ(dialog.Geometry.Height, 146);
-
         Click(dialog, 184 + 8, 39 + 8); // Rblue
-        Click(dialog, 68 + 10, 83 + 10); // Enumlamp
+        Click(dialog, 68 + 10, 83 + 10); // Enumlamp: all its text replaced by 5
         FXvfb.TypeKey(XK_a, TModifier::Control);
         FXvfb.TypeKey(XK_5);
         Click(dialog, 46 + 37, 115 + 11); // BTNok
@@ -117,25 +140,13 @@ namespace {
         FXvfb.TypeKey(XK_s, TModifier::Control);
         const TLampRow row = FiveLampRow();
         ASSERT_TRUE(WaitUntil([&] { return LitLampsNow(row) == std::vector<int>{0}; }, 5s)) << "lamp 0 did not light";
-        std::set<int> blueLamps;
-        std::vector<int> litOutsideCells;
-        const auto seen = WatchSweep(row, 4, [&](const TScreenImage& bar) {
-            for (int lamp : LitLamps(bar, row)) {
-                if (IsBlueRim(bar.At(row.Lefts[static_cast<size_t>(lamp)] + 5, row.CentreY()))) {
-                    blueLamps.insert(lamp);
-                }
-            }
-            for (int x = 0; x < ScreenWidth; ++x) {
-                const bool inCell = std::ranges::any_of(row.Lefts, [x](int left) { return x >= left && x < left + 40; });
-                if (!inCell && IsLampCentreLit(bar.At(x, row.CentreY()))) {
-                    litOutsideCells.push_back(x);
-                }
-            }
-        });
+        TSweepColours colours;
+        const auto seen = WatchSweep(row, 4, [&](const TScreenImage& bar) { colours.Inspect(bar, row); });
         const std::vector<std::vector<int>> expected{{0}, {1}, {2}, {3}, {4}};
         EXPECT_EQ(seen, expected) << "lamps lit, in the order seen";
-        EXPECT_EQ(blueLamps, (std::set<int>{0, 1, 2, 3, 4})) << "lamps seen lit in blue";
-        EXPECT_TRUE(litOutsideCells.empty()) << "light at x = " << ::testing::PrintToString(litOutsideCells);
+        EXPECT_EQ(colours.BlueLamps, (std::set<int>{0, 1, 2, 3, 4})) << "lamps seen lit in blue";
+        EXPECT_TRUE(colours.LitOutsideCells.empty())
+            << "light at x = " << ::testing::PrintToString(colours.LitOutsideCells);
 
         FRun.Signal(pid, SIGTERM);
         EXPECT_EQ(FRun.WaitForExit(pid), 0);

@@ -42,7 +42,10 @@ namespace {
         return true;
     }
 
-    void PointAt(const TXvfb& xvfb, TScreenRect area) { xvfb.MovePointer(area.X + area.Width / 2, area.Y + area.Height / 2); }
+    void PointAt(const TXvfb& xvfb, TScreenRect area)
+    {
+        xvfb.MovePointer(area.X + area.Width / 2, area.Y + area.Height / 2);
+    }
 
     ::testing::AssertionResult IsIdleBar(const TXvfb& xvfb, int barTop)
     {
@@ -73,10 +76,10 @@ namespace {
             << "no menu with the Exit button framed";
 
         PointAt(FXvfb, MenuButton(VersionButton));
-        EXPECT_TRUE(WaitUntil(
-            [&] { return IsFramedInYellow(FXvfb, MenuButton(VersionButton)) && !IsFramedInYellow(FXvfb, MenuButton(0)); },
-            5s))
-            << "the highlight did not move to the Version button";
+        const auto highlightMoved = [&] {
+            return IsFramedInYellow(FXvfb, MenuButton(VersionButton)) && !IsFramedInYellow(FXvfb, MenuButton(0));
+        };
+        EXPECT_TRUE(WaitUntil(highlightMoved, 5s)) << "the highlight did not move to the Version button";
 
         FXvfb.MovePointer(RestX, RestY);
         EXPECT_TRUE(IsUniform(WaitForUniform({0, 0, 350, 36}, Black), Black)) << "leaving the corner left the menu";
@@ -144,7 +147,10 @@ namespace {
         for (const int waypoint : GetParam().WaypointYs) {
             FXvfb.GlidePointer(RestX, y, RestX, waypoint);
             y = waypoint;
-            EXPECT_TRUE(WaitUntil([&] { return IsUniform(FXvfb.Row(GetParam().ExpectedTop, 0, ScreenWidth), Yellow); }, 5s))
+            const auto framedAtExpectedTop = [&] {
+                return static_cast<bool>(IsUniform(FXvfb.Row(GetParam().ExpectedTop, 0, ScreenWidth), Yellow));
+            };
+            EXPECT_TRUE(WaitUntil(framedAtExpectedTop, 5s))
                 << "no drag frame at row " << GetParam().ExpectedTop << " with the pointer at y " << waypoint;
         }
         FXvfb.ReleaseButton(TButton::Left);
@@ -202,13 +208,15 @@ namespace {
     // The number of lit segments when they form a column from the bottom up, else -1.
     int LitSegmentColumn(const TScreenImage& gauge)
     {
+        const auto isLit = [&](int segment) { return gauge.At(SegmentX, SegmentY(segment)) == LitSegmentCore; };
         int lit = 0;
-        for (int segment = 0; segment < 10; ++segment) {
-            const bool segmentLit = gauge.At(SegmentX, SegmentY(segment)) == LitSegmentCore;
-            if (segmentLit != (segment == lit)) {
-                return segmentLit ? -1 : lit;
+        while (lit < 10 && isLit(lit)) {
+            ++lit;
+        }
+        for (int segment = lit; segment < 10; ++segment) {
+            if (isLit(segment)) {
+                return -1;
             }
-            lit += segmentLit ? 1 : 0;
         }
         return lit;
     }
@@ -218,7 +226,8 @@ namespace {
         const pid_t pid = StartShown();
         const auto showsLevel = [&](int level) {
             return WaitForScreen(GaugePanel, [level](const TScreenImage& gauge) {
-                return gauge.At(GaugePanel.X + 1, GaugePanel.Y + 1) == GaugePanelColour && LitSegmentColumn(gauge) == level;
+                return gauge.At(GaugePanel.X + 1, GaugePanel.Y + 1) == GaugePanelColour &&
+                       LitSegmentColumn(gauge) == level;
             });
         };
         FXvfb.TypeKey(XK_r, TModifier::Control);

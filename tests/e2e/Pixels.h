@@ -13,7 +13,10 @@ constexpr int Green(std::uint32_t pixel) { return static_cast<int>(pixel >> 8 & 
 constexpr int Blue(std::uint32_t pixel) { return static_cast<int>(pixel & 0xFF); }
 
 // A lit lamp is white at its centre whatever its colour; an unlit one is black.
-constexpr bool IsLampCentreLit(std::uint32_t pixel) { return Red(pixel) > 200 && Green(pixel) > 200 && Blue(pixel) > 200; }
+constexpr bool IsLampCentreLit(std::uint32_t pixel)
+{
+    return Red(pixel) > 200 && Green(pixel) > 200 && Blue(pixel) > 200;
+}
 
 // The lamps of the row whose centres are lit in an image that holds the row's centre line.
 std::vector<int> LitLamps(const TScreenImage& image, const Layout::TLampRow& row);
