@@ -30,13 +30,13 @@ namespace {
         return black * 10 < static_cast<long>(image.Pixels.size());
     }
 
-    // Stacking position among the viewable top-level windows, 0 the bottom; -1 when not there.
+    // Stacking position among the viewable top-level windows, 0 the bottom; -1 when not viewable.
     int StackPosition(const std::vector<TTopLevel>& windows, unsigned long id)
     {
         int position = 0;
         for (const TTopLevel& window : windows) {
             if (window.Id == id) {
-                return position;
+                return window.Viewable ? position : -1;
             }
             position += window.Viewable ? 1 : 0;
         }
