@@ -174,17 +174,18 @@ bool ReadAll(int descriptor, std::string& content, std::size_t expectedSize)
     return true;
 }
 
-std::string ReadWholeFile(const std::string& fileName)
+// Empty for a missing file; nullopt when something is there that cannot be read as a file.
+std::optional<std::string> ReadWholeFile(const std::string& fileName)
 {
     // Non-blocking, so that a FIFO in the file's place cannot hang the program.
     const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return {};
-    std::string content;
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    std::optional<std::string> content(std::in_place);
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
-        || !ReadAll(descriptor, content, std::size_t(status.st_size)))
-        content.clear();
+        || !ReadAll(descriptor, *content, std::size_t(status.st_size)))
+        content.reset();
     close(descriptor);
     return content;
 }
@@ -298,8 +299,11 @@ bool ReplaceFile(const TTarget& target, const std::vector<std::string>& lines)
 } // namespace
 
 TIniFile::TIniFile(std::string fileName)
-    : FFileName(std::move(fileName)), FLines(SplitLines(ReadWholeFile(FFileName)))
+    : FFileName(std::move(fileName))
 {
+    const std::optional<std::string> content = ReadWholeFile(FFileName);
+    FUnreadable = !content;
+    FLines = SplitLines(content.value_or(std::string()));
 }
 
 std::optional<std::string> TIniFile::ReadString(std::string_view section, std::string_view key) const
@@ -352,7 +356,8 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, int 
 
 void TIniFile::UpdateFile() const
 {
-    const std::optional<TTarget> target = ResolveTarget(FFileName);
+    // Replacing a file we could not read would throw away whatever it holds.
+    const std::optional<TTarget> target = FUnreadable ? std::nullopt : ResolveTarget(FFileName);
     if (!target || !ReplaceFile(*target, FLines))
         throw TException(FFileName + " に書き込めません");
 }

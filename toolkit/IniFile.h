@@ -11,7 +11,8 @@
 // Writes change the memory copy; UpdateFile() replaces the file in one step.
 class TIniFile {
 public:
-    // Reads the file if it can; a missing or unreadable file reads as empty.
+    // Reads the file if it can; a missing or unreadable file reads as empty, and an
+    // unreadable one is never replaced: UpdateFile() refuses it.
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return FFileName; }
@@ -35,6 +36,7 @@ public:
 private:
     std::string FFileName;
     std::vector<std::string> FLines; // each with its own line ending, if it had one
+    bool FUnreadable = false;        // something is there that could not be read
 };
 
 // Parses an integer the way ReadInteger does; nullopt for anything else.
