@@ -1,0 +1,101 @@
+// Micro benchmarks of the sweep's hot path in the core, each with the number of heap
+// allocations per iteration: the goal is none per tick and none per step.
+#include "BenchForm.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<long> Allocations{0};
+
+void* CountedAllocation(std::size_t size)
+{
+    Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+// Allocations made while the benchmark's loop ran, per iteration.
+class TAllocationProbe {
+public:
+    explicit TAllocationProbe(benchmark::State& state) : FState(state), FStart(Allocations.load()) {}
+    ~TAllocationProbe()
+    {
+        FState.counters["allocs"] =
+            benchmark::Counter(double(Allocations.load() - FStart), benchmark::Counter::kAvgIterations);
+    }
+    TAllocationProbe(const TAllocationProbe&) = delete;
+    TAllocationProbe& operator=(const TAllocationProbe&) = delete;
+
+private:
+    benchmark::State& FState;
+    long FStart;
+};
+
+// One timer event, stepping or not, as the 10 ms timer delivers them (level 6: one step in nine).
+void TimerTick(benchmark::State& state)
+{
+    TSweepingForm sweep;
+    TAllocationProbe probe(state);
+    for (auto _ : state) {
+        sweep.Form.TMmainTimer();
+        sweep.Form.ScreenChanges().clear();
+    }
+}
+BENCHMARK(TimerTick);
+
+// The ticks up to a step, the repaint it asks for, and the host taking the changed rectangles.
+void Step(benchmark::State& state)
+{
+    TSweepingForm sweep;
+    TAllocationProbe probe(state);
+    for (auto _ : state) {
+        sweep.TickToStep();
+        sweep.Form.FormPaint();
+        benchmark::DoNotOptimize(sweep.Form.ScreenChanges().data());
+        sweep.Form.ScreenChanges().clear();
+    }
+}
+BENCHMARK(Step);
+
+// FormPaint alone in paint state 2: the bar copied from the back buffer to the screen surface.
+void FormPaintState2(benchmark::State& state)
+{
+    TSweepingForm sweep;
+    TAllocationProbe probe(state);
+    for (auto _ : state) {
+        sweep.Form.FormPaint();
+        benchmark::DoNotOptimize(sweep.Form.Screen().Bits());
+        sweep.Form.ScreenChanges().clear();
+    }
+    if (sweep.Form.PaintState() != 2)
+        state.SkipWithError("the form left paint state 2");
+}
+BENCHMARK(FormPaintState2);
+
+// Creation fills both full-screen bitmaps (8 MB each) once: the core's share of the start-up.
+void FormCreate(benchmark::State& state)
+{
+    TSweepingForm sweep;
+    for (auto _ : state) {
+        sweep.Form.FormCreate();
+        benchmark::DoNotOptimize(sweep.Form.Screen().Bits());
+    }
+}
+BENCHMARK(FormCreate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+BENCHMARK_MAIN();

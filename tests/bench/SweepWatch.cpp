@@ -1,0 +1,62 @@
+#include "SweepWatch.h"
+
+#include "AppSandbox.h"
+
+#include <algorithm>
+
+namespace Bench {
+
+namespace {
+
+    // A lit lamp is white at its centre whatever its colour; an unlit one is black.
+    bool IsLit(std::uint32_t pixel)
+    {
+        return (pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200;
+    }
+
+    int LitLampOf(const std::uint32_t* row)
+    {
+        int found = -1;
+        for (int lamp = 0; lamp < LampCount; ++lamp) {
+            if (IsLit(row[LampCentreX(lamp)]))
+                found = found == -1 ? lamp : -2;
+        }
+        return found;
+    }
+
+    double Milliseconds(TClock::duration duration)
+    {
+        return std::chrono::duration<double, std::milli>(duration).count();
+    }
+
+} // namespace
+
+TSweepWatch::TSweepWatch(const TBenchDisplay& display)
+    : FReader(display, BarTop + 25)
+{
+}
+
+int TSweepWatch::LitLamp()
+{
+    return LitLampOf(FReader.Read());
+}
+
+TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration)
+{
+    TSweepRecord record;
+    record.SharedMemory = FReader.UsesSharedMemory();
+    const auto end = TClock::now() + duration;
+    int shown = -1;
+    for (auto previousRead = TClock::now(); previousRead < end; ++record.Reads) {
+        const int lit = LitLampOf(FReader.Read());
+        const auto now = TClock::now();
+        record.LongestReadGapMs = std::max(record.LongestReadGapMs, Milliseconds(now - previousRead));
+        previousRead = now;
+        if (lit >= 0 && lit != shown)
+            record.Steps.push_back({now, lit});
+        shown = lit >= 0 ? lit : shown;
+    }
+    return record;
+}
+
+} // namespace Bench

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "BenchDisplay.h"
+
+#include <chrono>
+#include <vector>
+
+namespace Bench {
+
+using TClock = std::chrono::steady_clock;
+
+// A lamp seen lit for the first time since another one was.
+struct TStepSeen {
+    TClock::time_point Time; // when the first screen read showing it returned
+    int Lamp = -1;
+};
+
+struct TSweepRecord {
+    std::vector<TStepSeen> Steps;
+    long Reads = 0;
+    double LongestReadGapMs = 0; // the worst uncertainty of a step's time
+    bool SharedMemory = false;
+};
+
+// Watches the lit lamp on the bar's middle row (top + 25), read from the X server.
+class TSweepWatch {
+public:
+    explicit TSweepWatch(const TBenchDisplay& display);
+
+    // The lit lamp now: -1 for none, -2 for more than one.
+    int LitLamp();
+    // Reads the row back to back for the duration and notes every change of the lit lamp.
+    TSweepRecord Record(std::chrono::milliseconds duration);
+
+private:
+    TRowReader FReader;
+};
+
+} // namespace Bench
