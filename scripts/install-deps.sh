@@ -12,6 +12,8 @@ packages=(
   fonts-vlgothic fontconfig
   # a virtual display, and what the demo and the end-to-end tests drive it with
   xvfb xauth x11-utils xdotool libx11-dev libxtst-dev
+  # the Debian package: dpkg-shlibdeps finds its Depends; lintian, file and appstreamcli check it
+  dpkg-dev lintian file appstream
 )
 packages+=("$@")
 
