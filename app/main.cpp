@@ -59,6 +59,8 @@ int main(int argc, char* argv[])
         // The display name follows the application name; setting it as well would make
         // Qt append " — Vislamp" to every window title, and the caption is "VislampForm".
         QApplication::setApplicationName(QStringLiteral("Vislamp"));
+        // Ties the window to the installed desktop entry and its icon on Wayland docks.
+        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vislamp.Vislamp"));
         RunMainWindow(*application, instance);
     } catch (const TException& error) {
         ShowFatalError(application, argc, argv, QString::fromStdString(error.what()));
