@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
         // Qt append " — Vislamp" to every window title, and the caption is "VislampForm".
         QApplication::setApplicationName(QStringLiteral("Vislamp"));
         // Ties the window to the installed desktop entry and its icon on Wayland docks.
-        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vislamp.Vislamp"));
+        QGuiApplication::setDesktopFileName(QStringLiteral(VISLAMP_APP_ID));
         RunMainWindow(*application, instance);
     } catch (const TException& error) {
         ShowFatalError(application, argc, argv, QString::fromStdString(error.what()));

@@ -4,6 +4,7 @@ include(GNUInstallDirs)
 # One reverse-DNS id names the desktop entry, the icon and the AppStream component,
 # so that software centres can tie them together.
 set(VISLAMP_APP_ID "io.github.vislamp.Vislamp")
+target_compile_definitions(vislamp PRIVATE VISLAMP_APP_ID="${VISLAMP_APP_ID}")
 set(VISLAMP_MAINTAINER_ADDRESS "vislamp-developers@users.noreply.github.com"
     CACHE STRING "Contact address in the package's Maintainer field")
 set(VISLAMP_MAINTAINER "Vislamp developers <${VISLAMP_MAINTAINER_ADDRESS}>")
