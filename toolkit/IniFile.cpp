@@ -2,13 +2,16 @@
 
 #include "toolkit/Exception.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,22 +281,66 @@ bool SyncDirectory(const std::string& prefix)
     return synced;
 }
 
+// Temporary files are named after their target, with mkstemp's suffix after this prefix.
+std::string TemporaryNamePrefix(const std::string& targetPath)
+{
+    // Short enough that the suffix never pushes the name past the file system's limit.
+    return "." + BaseName(targetPath).substr(0, 200) + ".";
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view namePrefix)
+{
+    constexpr std::size_t SuffixLength = 6;
+    const auto isSuffixCharacter = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    return name.size() == namePrefix.size() + SuffixLength && name.starts_with(namePrefix)
+           && std::all_of(name.end() - SuffixLength, name.end(), isSuffixCharacter);
+}
+
+// A save holds a lock on its temporary file until the rename, so a temporary file that
+// nobody holds was left by a save that was killed.
+void RemoveIfAbandoned(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        unlink(path.c_str());
+    close(descriptor);
+}
+
+void RemoveAbandonedTemporaries(const std::string& prefix, const std::string& namePrefix)
+{
+    DIR* directory = opendir(prefix.empty() ? "." : prefix.c_str());
+    if (directory == nullptr)
+        return;
+    while (const dirent* entry = readdir(directory))
+        if (IsTemporaryName(entry->d_name, namePrefix))
+            RemoveIfAbandoned(prefix + entry->d_name);
+    closedir(directory);
+}
+
 bool ReplaceFile(const TTarget& target, const std::vector<std::string>& lines)
 {
     const std::string prefix = DirectoryPrefix(target.Path);
-    // Short enough that the suffix never pushes the name past the file system's limit.
-    std::string temporaryPath = prefix + "." + BaseName(target.Path).substr(0, 200) + ".XXXXXX";
+    const std::string namePrefix = TemporaryNamePrefix(target.Path);
+    RemoveAbandonedTemporaries(prefix, namePrefix);
+    std::string temporaryPath = prefix + namePrefix + "XXXXXX";
     const int descriptor = mkstemp(temporaryPath.data());
     if (descriptor < 0)
         return false;
-    bool written = fchmod(descriptor, target.Mode) == 0 && WriteLines(descriptor, lines)
-                   && fsync(descriptor) == 0;
+    // The duplicate keeps the lock past the close, until the rename is done.
+    const int lockHolder = flock(descriptor, LOCK_EX) == 0 ? dup(descriptor) : -1;
+    bool written = fchmod(descriptor, target.Mode) == 0 && WriteLines(descriptor, lines) && fsync(descriptor) == 0;
     written = close(descriptor) == 0 && written;
-    if (!written || rename(temporaryPath.c_str(), target.Path.c_str()) != 0) {
+    const bool renamed = written && rename(temporaryPath.c_str(), target.Path.c_str()) == 0;
+    if (!renamed)
         unlink(temporaryPath.c_str());
-        return false;
-    }
-    return SyncDirectory(prefix);
+    if (lockHolder >= 0)
+        close(lockHolder);
+    return renamed && SyncDirectory(prefix);
 }
 
 } // namespace

@@ -28,7 +28,8 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, int value);
 
     // Writes a temporary file beside the target, flushes it and renames it over the
-    // target, so the file is either wholly old or wholly new. A symbolic link stays
+    // target, so the file is either wholly old or wholly new; temporary files that killed
+    // saves of the same target left behind are removed first. A symbolic link stays
     // a link and its target gets the content. Throws TException
     // "<file name> に書き込めません" when the system refuses.
     void UpdateFile() const;
