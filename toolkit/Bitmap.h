@@ -7,6 +7,27 @@
 #include <cstdint>
 #include <vector>
 
+// Storage for pixels. A full-screen bitmap is 8 MB; backed by 4 KB pages it costs a page
+// fault per 4 KB when first written, which on a virtual machine is most of the time to
+// the first frame, so large rasters ask the kernel for huge pages where it offers them.
+void* AllocatePixelStorage(std::size_t bytes);
+void FreePixelStorage(void* storage, std::size_t bytes);
+
+template <typename TPixel>
+struct TPixelAllocator {
+    using value_type = TPixel;
+
+    TPixelAllocator() = default;
+    template <typename TOther>
+    TPixelAllocator(const TPixelAllocator<TOther>&) {}
+
+    TPixel* allocate(std::size_t count) { return static_cast<TPixel*>(AllocatePixelStorage(count * sizeof(TPixel))); }
+    void deallocate(TPixel* pixels, std::size_t count) { FreePixelStorage(pixels, count * sizeof(TPixel)); }
+
+    template <typename TOther>
+    bool operator==(const TPixelAllocator<TOther>&) const { return true; }
+};
+
 // A 32-bit raster, one std::uint32_t per pixel, rows top to bottom without padding.
 class TBitmap {
 public:
@@ -31,5 +52,5 @@ public:
 private:
     int FWidth = 0;
     int FHeight = 0;
-    std::vector<std::uint32_t> FPixels;
+    std::vector<std::uint32_t, TPixelAllocator<std::uint32_t>> FPixels;
 };

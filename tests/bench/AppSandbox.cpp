@@ -19,6 +19,8 @@ namespace Bench {
 
 namespace {
 
+    fs::path ProgramUnderTest = VISLAMP_EXECUTABLE;
+
     fs::path MakeTemporaryRoot()
     {
         std::string pattern = (fs::temp_directory_path() / "vislamp-bench-XXXXXX").string();
@@ -41,13 +43,18 @@ namespace {
 
 } // namespace
 
+void SetProgramUnderTest(const fs::path& executable)
+{
+    ProgramUnderTest = executable;
+}
+
 TAppSandbox::TAppSandbox(const TBenchDisplay& display, int speedLevel)
     : FDisplay(display), FRoot(MakeTemporaryRoot())
 {
     for (const char* directory : {"app", "home/config", "runtime"})
         fs::create_directories(FRoot / directory);
     fs::permissions(FRoot / "runtime", fs::perms::owner_all);
-    fs::copy_file(VISLAMP_EXECUTABLE, FRoot / "app" / "vislamp");
+    fs::copy_file(ProgramUnderTest, FRoot / "app" / "vislamp");
     WriteSettings(speedLevel);
 }
 

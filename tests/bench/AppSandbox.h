@@ -20,6 +20,10 @@ inline constexpr std::uint32_t Yellow = 0xFFFF00;
 inline constexpr int RestX = 960;
 inline constexpr int RestY = 810;
 
+// The executable the sandboxes copy: the one built beside the benchmarks, unless a
+// comparison names another build.
+void SetProgramUnderTest(const std::filesystem::path& executable);
+
 // A private world for the program: its own copy of the executable with a prepared
 // Vislamp.ini beside it, its own HOME, XDG_CONFIG_HOME and runtime directory.
 class TAppSandbox {

@@ -1,6 +1,8 @@
 // The program on a private Xvfb, measured from outside: CPU, step timing on the screen,
 // launch to first frame, resident memory and the area drawn per step.
 // Usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] [--level L] [--idle]
+//                     [--program PATH]   (another build of vislamp, to compare)
+#include "AppSandbox.h"
 #include "ScreenMeasures.h"
 #include "Stats.h"
 
@@ -38,6 +40,8 @@ TOptions ParseOptions(int argc, char** argv)
             options.Level = value();
         else if (name == "--idle")
             options.Idle = true;
+        else if (name == "--program" && i + 1 < argc)
+            SetProgramUnderTest(argv[++i]);
     }
     return options;
 }
@@ -142,7 +146,7 @@ int main(int argc, char** argv)
     const auto command = commands.find(options.Command);
     if (command == commands.end()) {
         std::fprintf(stderr, "usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] "
-                             "[--level L] [--idle]\n");
+                             "[--level L] [--idle] [--program PATH]\n");
         return 2;
     }
     try {
