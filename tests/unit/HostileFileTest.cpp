@@ -249,6 +249,9 @@ std::string HostileFileTest::RunIsolated()
     if (WIFSIGNALED(status))
         return "the case died with signal " + std::to_string(WTERMSIG(status)) +
                (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
+    // A sanitizer that found a fault ends the child with a code of its own.
+    if (WEXITSTATUS(status) != 0)
+        return "the case ended with exit code " + std::to_string(WEXITSTATUS(status)) + "; " + report;
     return report;
 }
 
