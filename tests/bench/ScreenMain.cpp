@@ -1,6 +1,7 @@
 // The program on a private Xvfb, measured from outside: CPU, step timing on the screen,
 // launch to first frame, resident memory and the area drawn per step.
 // Usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] [--level L] [--idle]
+//                     [--read-pause-us U]   (steps: pause between screen reads)
 //                     [--program PATH]   (another build of vislamp, to compare)
 #include "AppSandbox.h"
 #include "ScreenMeasures.h"
@@ -23,6 +24,7 @@ struct TOptions {
     int Seconds = 10;
     int Level = 10;
     bool Idle = false;
+    int ReadPauseMicroseconds = 0;
 };
 
 TOptions ParseOptions(int argc, char** argv)
@@ -38,6 +40,8 @@ TOptions ParseOptions(int argc, char** argv)
             options.Seconds = value();
         else if (name == "--level")
             options.Level = value();
+        else if (name == "--read-pause-us")
+            options.ReadPauseMicroseconds = value();
         else if (name == "--idle")
             options.Idle = true;
         else if (name == "--program" && i + 1 < argc)
@@ -81,7 +85,8 @@ void RunSteps(const TOptions& options)
     const std::string title = "steps level " + std::to_string(options.Level);
     TFigureLines lines;
     for (int run = 1; run <= options.Runs; ++run) {
-        const TStepFigures steps = MeasureSteps(options.Level, std::chrono::seconds(options.Seconds));
+        const TStepFigures steps = MeasureSteps(options.Level, std::chrono::seconds(options.Seconds),
+                                                  std::chrono::microseconds(options.ReadPauseMicroseconds));
         std::printf("%s run %d: intervals=%d nominal=%.0f ms mean=%.3f ms (%+.3f%%) error p50=%.3f p99=%.3f "
                     "max=%.3f ms; %.0f reads/s (%s), longest read gap %.3f ms\n",
                     title.c_str(), run, steps.Intervals, steps.NominalMs, steps.MeanPeriodMs, steps.MeanErrorPercent,
@@ -146,7 +151,7 @@ int main(int argc, char** argv)
     const auto command = commands.find(options.Command);
     if (command == commands.end()) {
         std::fprintf(stderr, "usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] "
-                             "[--level L] [--idle] [--program PATH]\n");
+                             "[--level L] [--idle] [--read-pause-us U] [--program PATH]\n");
         return 2;
     }
     try {

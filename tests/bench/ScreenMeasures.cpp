@@ -66,11 +66,11 @@ TCpuFigures MeasureCpu(TSweepCase sweepCase, std::chrono::seconds window)
             PercentOf(double(serverAfter.Nanoseconds - serverBefore.Nanoseconds) / 1e9, seconds)};
 }
 
-TStepFigures MeasureSteps(int level, std::chrono::seconds window)
+TStepFigures MeasureSteps(int level, std::chrono::seconds window, std::chrono::microseconds readPause)
 {
     TRunningApp running({true, level});
     TSweepWatch watch(running.Display);
-    TSweepRecord record = watch.Record(window);
+    TSweepRecord record = watch.Record(window, readPause);
     // The first lamps seen may still belong to the start of the sweep.
     record.Steps.erase(record.Steps.begin(), record.Steps.begin() + std::min<std::size_t>(2, record.Steps.size()));
     const std::vector<double> intervals = IntervalsMs(record.Steps);

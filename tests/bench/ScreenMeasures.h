@@ -34,7 +34,7 @@ struct TStepFigures {
     double LongestReadGapMs = 0;
     bool SharedMemory = false;
 };
-TStepFigures MeasureSteps(int level, std::chrono::seconds window);
+TStepFigures MeasureSteps(int level, std::chrono::seconds window, std::chrono::microseconds readPause);
 
 // From fork to the main window mapped and to the idle frame's yellow on the screen.
 struct TLaunchFigures {

@@ -3,6 +3,7 @@
 #include "AppSandbox.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace Bench {
 
@@ -41,7 +42,7 @@ int TSweepWatch::LitLamp()
     return LitLampOf(FReader.Read());
 }
 
-TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration)
+TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration, std::chrono::microseconds pause)
 {
     TSweepRecord record;
     record.SharedMemory = FReader.UsesSharedMemory();
@@ -55,6 +56,8 @@ TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration)
         if (lit >= 0 && lit != shown)
             record.Steps.push_back({now, lit});
         shown = lit >= 0 ? lit : shown;
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
     }
     return record;
 }

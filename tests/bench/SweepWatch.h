@@ -29,8 +29,9 @@ public:
 
     // The lit lamp now: -1 for none, -2 for more than one.
     int LitLamp();
-    // Reads the row back to back for the duration and notes every change of the lit lamp.
-    TSweepRecord Record(std::chrono::milliseconds duration);
+    // Reads the row back to back (or with a pause between reads, to see how much the
+    // reading itself disturbs the program) and notes every change of the lit lamp.
+    TSweepRecord Record(std::chrono::milliseconds duration, std::chrono::microseconds pause = {});
 
 private:
     TRowReader FReader;
