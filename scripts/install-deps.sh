@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vislamp needs to build, run and test, if any is missing.
 # Every package is named: recommended packages are not installed, so nothing comes by accident.
+#   install-deps.sh [--tests] [EXTRA_PACKAGE...]   --tests adds what the test command needs
 set -euo pipefail
 
 packages=(
   # build
   cmake ninja-build make g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  zlib1g-dev libgtest-dev googletest
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev zlib1g-dev
   # a Japanese font: without one every caption draws as empty boxes
   fonts-vlgothic fontconfig
-  # a virtual display, and what the demo and the end-to-end tests drive it with
-  xvfb xauth x11-utils xdotool libx11-dev libxtst-dev
+  # a virtual display for machines without one, what the demo drives it with, and xshot's Xlib
+  xvfb xauth x11-utils xdotool libx11-dev
+)
+test_packages=(
+  libgtest-dev googletest
+  # the end-to-end tests drive the program through XTest
+  libxtst-dev
+  # the fuzzer: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # the Debian package: dpkg-shlibdeps finds its Depends; lintian, file and appstreamcli check it
   dpkg-dev lintian file appstream
 )
+if [ "${1:-}" = "--tests" ]; then
+  shift
+  packages+=("${test_packages[@]}")
+fi
 packages+=("$@")
 
 missing=()
