@@ -89,6 +89,17 @@ void FormCreate(benchmark::State& state)
 }
 BENCHMARK(FormCreate)->Unit(benchmark::kMillisecond);
 
+// A fresh form up to its first frame in the surface: new bitmaps faulted in, filled, and
+// the whole back buffer copied (paint state 0). What the start-up pays once, page faults included.
+void CreateAndFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TSweepingForm sweep;
+        benchmark::DoNotOptimize(sweep.Form.Screen().Bits());
+    }
+}
+BENCHMARK(CreateAndFirstPaint)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 void* operator new(std::size_t size) { return CountedAllocation(size); }

@@ -4,16 +4,20 @@
 #   tests/bench/run-bench.sh           every figure (about 15 minutes)
 #   tests/bench/run-bench.sh --long    the same, with the memory figure over 10 minutes of sweeping
 #   tests/bench/run-bench.sh --quick   fewer and shorter runs, to try the benchmarks out
+#   tests/bench/run-bench.sh --realtime  the screen benchmarks (and so Xvfb and the program, which
+#                                      inherit it) under SCHED_FIFO: on a machine busy with other
+#                                      work this stands in for the idle machine the goals assume
 # Results: build/release/bench-results.txt (appended to the terminal output as well).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-memory_seconds=60; cpu_runs=5; step_runs=3; launches=15; scale=1
+memory_seconds=60; cpu_runs=5; step_runs=3; launches=15; scale=1; priority=()
 for argument in "$@"; do
   case "$argument" in
     --long) memory_seconds=600 ;;
     --quick) memory_seconds=20; cpu_runs=1; step_runs=1; launches=5; scale=4 ;;
-    *) echo "usage: $0 [--long|--quick]" >&2; exit 2 ;;
+    --realtime) priority=(chrt --fifo 10) ;;
+    *) echo "usage: $0 [--long] [--quick] [--realtime]" >&2; exit 2 ;;
   esac
 done
 
@@ -27,28 +31,33 @@ results=build/release/bench-results.txt
 note() { echo "$*" | tee -a "$results"; }
 load() { note "# load average (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }
 run() { "$@" 2>&1 | tee -a "$results"; }
+screen() { run "${priority[@]}" "$bench/bench_screen" "$@"; }
 
-# Other work on the machine shows in every timing figure: wait a while for a quiet moment.
-for _ in $(seq 60); do
-  awk '{ exit !($1 < 1.0) }' /proc/loadavg && break
-  echo "waiting for the load average to fall below 1.0 (now $(cut -d' ' -f1 /proc/loadavg))"
-  sleep 10
-done
+# Other work on the machine shows in every timing figure: wait a while for a quiet moment
+# (not under --realtime, which is for a machine that does not get quiet).
+wait_for_quiet() {
+  for _ in $(seq 30); do
+    awk '{ exit !($1 < 1.0) }' /proc/loadavg && return
+    echo "waiting for the load average to fall below 1.0 (now $(cut -d' ' -f1 /proc/loadavg))"
+    sleep 10
+  done
+}
+[ ${#priority[@]} -gt 0 ] || wait_for_quiet
 
-note "# Vislamp benchmarks, $(date -u +%Y-%m-%dT%H:%MZ), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+note "# Vislamp benchmarks, $(date -u +%Y-%m-%dT%H:%MZ), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)${priority:+, screen benchmarks under ${priority[*]}}"
 load
 run "$bench/bench_paint_area"
 [ -x "$bench/bench_micro" ] && run "$bench/bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 load
-run "$bench/bench_screen" damage --seconds 10
-run "$bench/bench_screen" cpu --level 10 --runs "$cpu_runs" --seconds 10
-run "$bench/bench_screen" cpu --level 1 --runs "$cpu_runs" --seconds 10
-run "$bench/bench_screen" cpu --idle --runs "$cpu_runs" --seconds 10
+screen damage --seconds 10
+screen cpu --level 10 --runs "$cpu_runs" --seconds 10
+screen cpu --level 1 --runs "$cpu_runs" --seconds 10
+screen cpu --idle --runs "$cpu_runs" --seconds 10
 load
-run "$bench/bench_screen" steps --level 10 --runs "$step_runs" --seconds $((20 / scale))
-run "$bench/bench_screen" steps --level 6 --runs "$step_runs" --seconds $((30 / scale))
-run "$bench/bench_screen" steps --level 1 --runs "$step_runs" --seconds $((60 / scale))
+screen steps --level 10 --runs "$step_runs" --seconds $((20 / scale))
+screen steps --level 6 --runs "$step_runs" --seconds $((30 / scale))
+screen steps --level 1 --runs "$step_runs" --seconds $((60 / scale))
 load
-run "$bench/bench_screen" launch --runs "$launches"
-run "$bench/bench_screen" memory --runs 1 --seconds "$memory_seconds"
+screen launch --runs "$launches"
+screen memory --runs 1 --seconds "$memory_seconds"
 load
