@@ -87,9 +87,10 @@ void RunSteps(const TOptions& options)
     for (int run = 1; run <= options.Runs; ++run) {
         const TStepFigures steps = MeasureSteps(options.Level, std::chrono::seconds(options.Seconds),
                                                   std::chrono::microseconds(options.ReadPauseMicroseconds));
-        std::printf("%s run %d: intervals=%d nominal=%.0f ms mean=%.3f ms (%+.3f%%) error p50=%.3f p99=%.3f "
-                    "max=%.3f ms; %.0f reads/s (%s), longest read gap %.3f ms\n",
-                    title.c_str(), run, steps.Intervals, steps.NominalMs, steps.MeanPeriodMs, steps.MeanErrorPercent,
+        std::printf("%s run %d: intervals=%d (unresolved %d, missed steps %d) nominal=%.0f ms mean=%.3f ms (%+.3f%%) "
+                    "error p50=%.3f p99=%.3f max=%.3f ms; %.0f reads/s (%s), longest read gap %.3f ms\n",
+                    title.c_str(), run, steps.Intervals, steps.Unresolved, steps.MissedSteps, steps.NominalMs,
+                    steps.MeanPeriodMs, steps.MeanErrorPercent,
                     steps.ErrorP50Ms, steps.ErrorP99Ms, steps.ErrorMaxMs, steps.ReadsPerSecond,
                     steps.SharedMemory ? "XShm" : "XGetImage", steps.LongestReadGapMs);
         lines["mean_period_ms"].push_back(steps.MeanPeriodMs);

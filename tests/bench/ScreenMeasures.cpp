@@ -39,14 +39,6 @@ namespace {
 
     double PercentOf(double used, double seconds) { return 100 * used / seconds; }
 
-    std::vector<double> IntervalsMs(const std::vector<TStepSeen>& steps)
-    {
-        std::vector<double> intervals;
-        for (std::size_t i = 1; i < steps.size(); ++i)
-            intervals.push_back(Milliseconds(steps[i].Time - steps[i - 1].Time));
-        return intervals;
-    }
-
 } // namespace
 
 TCpuFigures MeasureCpu(TSweepCase sweepCase, std::chrono::seconds window)
@@ -66,6 +58,40 @@ TCpuFigures MeasureCpu(TSweepCase sweepCase, std::chrono::seconds window)
             PercentOf(double(serverAfter.Nanoseconds - serverBefore.Nanoseconds) / 1e9, seconds)};
 }
 
+namespace {
+
+    // A step's time is only as good as the gap between the reads around it; a larger gap
+    // (the reader itself descheduled) would put the reader's delay into the program's figure.
+    constexpr double ResolvedWithinMs = 1.0;
+
+    // Intervals between steps seen one after the other, in ms; those with a badly resolved
+    // end or a step missed in between are left out and counted.
+    void AddIntervals(TStepFigures& figures, const std::vector<TStepSeen>& steps)
+    {
+        std::vector<double> errors;
+        long stepCount = 0;
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            const double interval = Milliseconds(steps[i].Time - steps[i - 1].Time);
+            const long spanned = std::max(1L, std::lround(interval / figures.NominalMs));
+            stepCount += spanned;
+            figures.MissedSteps += int(spanned - 1);
+            const bool resolved = std::max(steps[i].UncertaintyMs, steps[i - 1].UncertaintyMs) <= ResolvedWithinMs;
+            if (spanned == 1 && resolved)
+                errors.push_back(std::abs(interval - figures.NominalMs));
+            figures.Unresolved += spanned == 1 && !resolved;
+        }
+        if (errors.size() < 10)
+            throw std::runtime_error("too few steps seen on the screen");
+        figures.Intervals = int(errors.size());
+        figures.MeanPeriodMs = Milliseconds(steps.back().Time - steps.front().Time) / double(stepCount);
+        figures.MeanErrorPercent = 100 * (figures.MeanPeriodMs - figures.NominalMs) / figures.NominalMs;
+        figures.ErrorP50Ms = Percentile(errors, 0.50);
+        figures.ErrorP99Ms = Percentile(errors, 0.99);
+        figures.ErrorMaxMs = Largest(errors);
+    }
+
+} // namespace
+
 TStepFigures MeasureSteps(int level, std::chrono::seconds window, std::chrono::microseconds readPause)
 {
     TRunningApp running({true, level});
@@ -73,20 +99,9 @@ TStepFigures MeasureSteps(int level, std::chrono::seconds window, std::chrono::m
     TSweepRecord record = watch.Record(window, readPause);
     // The first lamps seen may still belong to the start of the sweep.
     record.Steps.erase(record.Steps.begin(), record.Steps.begin() + std::min<std::size_t>(2, record.Steps.size()));
-    const std::vector<double> intervals = IntervalsMs(record.Steps);
-    if (intervals.size() < 10)
-        throw std::runtime_error("too few steps seen on the screen");
     TStepFigures figures;
-    figures.Intervals = int(intervals.size());
     figures.NominalMs = SpeedPeriods[std::size_t(level)];
-    figures.MeanPeriodMs = Milliseconds(record.Steps.back().Time - record.Steps.front().Time) / figures.Intervals;
-    figures.MeanErrorPercent = 100 * (figures.MeanPeriodMs - figures.NominalMs) / figures.NominalMs;
-    std::vector<double> errors;
-    for (double interval : intervals)
-        errors.push_back(std::abs(interval - figures.NominalMs));
-    figures.ErrorP50Ms = Percentile(errors, 0.50);
-    figures.ErrorP99Ms = Percentile(errors, 0.99);
-    figures.ErrorMaxMs = Largest(errors);
+    AddIntervals(figures, record.Steps);
     figures.ReadsPerSecond = double(record.Reads) / double(window.count());
     figures.LongestReadGapMs = record.LongestReadGapMs;
     figures.SharedMemory = record.SharedMemory;

@@ -21,9 +21,12 @@ struct TCpuFigures {
 };
 TCpuFigures MeasureCpu(TSweepCase sweepCase, std::chrono::seconds window);
 
-// Step intervals as the screen shows them; errors are |interval - nominal| in ms.
+// Step intervals as the screen shows them; errors are |interval - nominal| in ms, over the
+// intervals whose ends were both resolved within 1 ms. The mean period spans the whole record.
 struct TStepFigures {
     int Intervals = 0;
+    int Unresolved = 0;  // left out: an end seen only after a longer gap between reads
+    int MissedSteps = 0; // steps never seen (the reader away for longer than a step)
     double NominalMs = 0;
     double MeanPeriodMs = 0;
     double MeanErrorPercent = 0;

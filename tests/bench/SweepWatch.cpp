@@ -52,10 +52,10 @@ TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration, std::chrono
         const int lit = LitLampOf(FReader.Read());
         const auto now = TClock::now();
         record.LongestReadGapMs = std::max(record.LongestReadGapMs, Milliseconds(now - previousRead));
-        previousRead = now;
         if (lit >= 0 && lit != shown)
-            record.Steps.push_back({now, lit});
+            record.Steps.push_back({previousRead + (now - previousRead) / 2, Milliseconds(now - previousRead), lit});
         shown = lit >= 0 ? lit : shown;
+        previousRead = now;
         if (pause.count() > 0)
             std::this_thread::sleep_for(pause);
     }

@@ -9,9 +9,11 @@ namespace Bench {
 
 using TClock = std::chrono::steady_clock;
 
-// A lamp seen lit for the first time since another one was.
+// A lamp seen lit for the first time since another one was. It lit between the end of the
+// read before and the end of the read that showed it: Time is the middle of that span.
 struct TStepSeen {
-    TClock::time_point Time; // when the first screen read showing it returned
+    TClock::time_point Time;
+    double UncertaintyMs = 0; // the whole span
     int Lamp = -1;
 };
 

@@ -53,11 +53,16 @@ screen damage --seconds 10
 screen cpu --level 10 --runs "$cpu_runs" --seconds 10
 screen cpu --level 1 --runs "$cpu_runs" --seconds 10
 screen cpu --idle --runs "$cpu_runs" --seconds 10
+for _ in $(seq "$cpu_runs"); do
+  "${priority[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$bench/bench_bare_window" 10 2>/dev/null | tee -a "$results"
+done
 load
 screen steps --level 10 --runs "$step_runs" --seconds $((20 / scale))
 screen steps --level 6 --runs "$step_runs" --seconds $((30 / scale))
 screen steps --level 1 --runs "$step_runs" --seconds $((60 / scale))
 load
 screen launch --runs "$launches"
+echo "# the same starts of a bare Qt window (bench_bare_window): the floor under the launch figure" | tee -a "$results"
+screen launch --runs "$launches" --program "$bench/bench_bare_window"
 screen memory --runs 1 --seconds "$memory_seconds"
 load
