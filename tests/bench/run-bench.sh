@@ -1,36 +1,24 @@
 #!/usr/bin/env bash
 # Builds the release preset with the benchmarks and runs every one of them on a private
 # Xvfb at 1920x1080. Not part of ctest: these are figures, not pass/fail checks.
-#   tests/bench/run-bench.sh           every figure (about 15 minutes)
-#   tests/bench/run-bench.sh --long    the same, with the memory figure over 10 minutes of sweeping
-#   tests/bench/run-bench.sh --quick   fewer and shorter runs, to try the benchmarks out
+#   tests/bench/run-bench.sh             every figure (about 17 minutes)
+#   tests/bench/run-bench.sh --long      the memory figure over 10 minutes of sweeping instead of 1
+#   tests/bench/run-bench.sh --quick     fewer and shorter runs, to try the benchmarks out
 #   tests/bench/run-bench.sh --realtime  the screen benchmarks (and so Xvfb and the program, which
-#                                      inherit it) under SCHED_FIFO: on a machine busy with other
-#                                      work this stands in for the idle machine the goals assume
-# Results: build/release/bench-results.txt (appended to the terminal output as well).
+#                                        inherit it) under SCHED_FIFO: on a machine busy with other
+#                                        work this stands in for the idle machine the goals assume
+# Results: build/release/bench-results.txt (and the terminal).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 memory_seconds=60; cpu_runs=5; step_runs=3; launches=15; scale=1; priority=()
-for argument in "$@"; do
-  case "$argument" in
-    --long) memory_seconds=600 ;;
-    --quick) memory_seconds=20; cpu_runs=1; step_runs=1; launches=5; scale=4 ;;
-    --realtime) priority=(chrt --fifo 10) ;;
-    *) echo "usage: $0 [--long] [--quick] [--realtime]" >&2; exit 2 ;;
-  esac
-done
-
-scripts/install-deps.sh libxext-dev libxdamage-dev libbenchmark-dev
-cmake --preset release -DVISLAMP_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build --preset release
-
 bench=build/release/tests/bench
 results=build/release/bench-results.txt
-: >"$results"
+
 note() { echo "$*" | tee -a "$results"; }
 load() { note "# load average (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }
-run() { "$@" 2>&1 | tee -a "$results"; }
+# A benchmark that fails is noted and the others still run.
+run() { "$@" 2>&1 | tee -a "$results" || note "# FAILED: $*"; }
 screen() { run "${priority[@]}" "$bench/bench_screen" "$@"; }
 
 # Other work on the machine shows in every timing figure: wait a while for a quiet moment
@@ -42,27 +30,65 @@ wait_for_quiet() {
     sleep 10
   done
 }
-[ ${#priority[@]} -gt 0 ] || wait_for_quiet
 
-note "# Vislamp benchmarks, $(date -u +%Y-%m-%dT%H:%MZ), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)${priority:+, screen benchmarks under ${priority[*]}}"
-load
-run "$bench/bench_paint_area"
-[ -x "$bench/bench_micro" ] && run "$bench/bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-load
-screen damage --seconds 10
-screen cpu --level 10 --runs "$cpu_runs" --seconds 10
-screen cpu --level 1 --runs "$cpu_runs" --seconds 10
-screen cpu --idle --runs "$cpu_runs" --seconds 10
-for _ in $(seq "$cpu_runs"); do
-  "${priority[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$bench/bench_bare_window" 10 2>/dev/null | tee -a "$results"
-done
-load
-screen steps --level 10 --runs "$step_runs" --seconds $((20 / scale))
-screen steps --level 6 --runs "$step_runs" --seconds $((30 / scale))
-screen steps --level 1 --runs "$step_runs" --seconds $((60 / scale))
-load
-screen launch --runs "$launches"
-echo "# the same starts of a bare Qt window (bench_bare_window): the floor under the launch figure" | tee -a "$results"
-screen launch --runs "$launches" --program "$bench/bench_bare_window"
-screen memory --runs 1 --seconds "$memory_seconds"
-load
+parse_arguments() {
+  for argument in "$@"; do
+    case "$argument" in
+      --long) memory_seconds=600 ;;
+      --quick) memory_seconds=20; cpu_runs=1; step_runs=1; launches=5; scale=4 ;;
+      --realtime) priority=(chrt --fifo 10) ;;
+      *) echo "usage: $0 [--long] [--quick] [--realtime]" >&2; exit 2 ;;
+    esac
+  done
+}
+
+build() {
+  scripts/install-deps.sh libxext-dev libxdamage-dev libbenchmark-dev
+  cmake --preset release -DVISLAMP_BUILD_BENCHMARKS=ON >/dev/null
+  cmake --build --preset release
+}
+
+core_benchmarks() {
+  run "$bench/bench_paint_area"
+  [ ! -x "$bench/bench_micro" ] || run "$bench/bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+}
+
+cpu_benchmarks() {
+  screen cpu --level 10 --runs "$cpu_runs" --seconds 10
+  screen cpu --level 1 --runs "$cpu_runs" --seconds 10
+  screen cpu --idle --runs "$cpu_runs" --seconds 10
+  note "# a bare Qt window with the same 10 ms timer (bench_bare_window): the floor under the CPU figure"
+  for _ in $(seq "$cpu_runs"); do
+    run "${priority[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$bench/bench_bare_window" 10
+  done
+}
+
+step_benchmarks() {
+  screen steps --level 10 --runs "$step_runs" --seconds $((20 / scale))
+  screen steps --level 6 --runs "$step_runs" --seconds $((30 / scale))
+  screen steps --level 1 --runs "$step_runs" --seconds $((60 / scale))
+}
+
+launch_benchmarks() {
+  screen launch --runs "$launches"
+  note "# the same starts of a bare Qt window (bench_bare_window): the floor under the launch figure"
+  screen launch --runs "$launches" --program "$bench/bench_bare_window"
+}
+
+# Everything runs from here, so that editing this file while it runs cannot change what runs.
+main() {
+  parse_arguments "$@"
+  build
+  [ ${#priority[@]} -gt 0 ] || wait_for_quiet
+  : >"$results"
+  note "# Vislamp benchmarks, $(date -u +%Y-%m-%dT%H:%MZ), commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)${priority:+, screen benchmarks under ${priority[*]}}"
+  load; core_benchmarks
+  load; screen damage --seconds 10
+  cpu_benchmarks
+  load; step_benchmarks
+  load; launch_benchmarks
+  load; screen memory --runs 1 --seconds "$memory_seconds"
+  load
+}
+
+main "$@"
