@@ -59,7 +59,8 @@ cpu_benchmarks() {
   screen cpu --idle --runs "$cpu_runs" --seconds 10
   note "# a bare Qt window with the same 10 ms timer (bench_bare_window): the floor under the CPU figure"
   for _ in $(seq "$cpu_runs"); do
-    run "${priority[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$bench/bench_bare_window" 10
+    "${priority[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$bench/bench_bare_window" 10 2>/dev/null |
+      tee -a "$results" || note "# FAILED: bench_bare_window"
   done
 }
 
