@@ -43,7 +43,7 @@ parse_arguments() {
 }
 
 build() {
-  scripts/install-deps.sh libxext-dev libxdamage-dev libbenchmark-dev
+  scripts/install-deps.sh libxtst-dev libxext-dev libxdamage-dev libbenchmark-dev
   cmake --preset release -DVISLAMP_BUILD_BENCHMARKS=ON >/dev/null
   cmake --build --preset release
 }
