@@ -1,10 +1,8 @@
 #pragma once
 
-#include <string>
+#include "app/InstanceName.h"
 
-// "Vislamp_" and the program's fixed GUID: the name of the lock file and, with
-// ".socket", of the socket through which a second copy reaches the first.
-inline constexpr const char* SingleInstanceName = "Vislamp_5B2E8C1A-7D43-4F69-9A0E-3C81D6B4F27A";
+#include <string>
 
 // One copy of the program per user session: a lock file in the user's runtime
 // directory, held with flock for the life of the process. The kernel drops the

@@ -1,11 +1,16 @@
 // artgen: writes the program's artwork as PNG files into the directory given on the
-// command line (the build's regenerate_artwork target points it at resources/).
+// command line (the build's regenerate_artwork target points it at resources/), and the
+// same pictures in the Windows build's formats into its windows/ folder.
 
 #include "tools/artgen/Artwork.h"
 #include "tools/artgen/PngWriter.h"
+#include "tools/artgen/WindowsFormats.h"
+
+#include "toolkit/Exception.h"
 
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,18 +25,51 @@ std::vector<TImage> Series(int first, int count, TImage (*make)(int))
     return images;
 }
 
-void WriteAll(const std::filesystem::path& directory)
+const char* const DialogLampNames[DialogLampCount] = {"lamp_orange", "lamp_green", "lamp_blue"};
+
+void WriteBytes(const TByteString& bytes, const std::filesystem::path& path)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!file.flush())
+        throw TException(path.string() + " を書き込めません");
+}
+
+void WritePngs(const std::filesystem::path& directory)
 {
     WritePng(JoinHorizontally(Series(0, LampImageCount, MakeLampImage)), directory / "lamps.png");
     WritePng(JoinHorizontally(Series(0, 2, MakeGaugeSegmentImage)), directory / "gauge.png");
     WritePng(MakeCloseBoxImage(), directory / "closebox.png");
     WritePng(MakeCursorImage(1), directory / "cursor1.png");
     WritePng(MakeCursorImage(2), directory / "cursor2.png");
-    const char* const lampNames[DialogLampCount] = {"lamp_orange.png", "lamp_green.png", "lamp_blue.png"};
     for (int color = 0; color < DialogLampCount; ++color)
-        WritePng(MakeDialogLampImage(color), directory / lampNames[color]);
+        WritePng(MakeDialogLampImage(color), directory / (std::string(DialogLampNames[color]) + ".png"));
     for (const int size : IconSizes)
         WritePng(MakeIconImage(size), directory / ("icon_" + std::to_string(size) + ".png"));
+}
+
+// The Windows build compiles these into its executable with its resource script.
+void WriteWindowsFiles(const std::filesystem::path& directory)
+{
+    std::filesystem::create_directories(directory);
+    WriteBytes(EncodeRawImage(JoinHorizontally(Series(0, LampImageCount, MakeLampImage))), directory / "lamps.argb");
+    WriteBytes(EncodeRawImage(JoinHorizontally(Series(0, 2, MakeGaugeSegmentImage))), directory / "gauge.argb");
+    WriteBytes(EncodeRawImage(MakeCloseBoxImage()), directory / "closebox.argb");
+    for (int color = 0; color < DialogLampCount; ++color)
+        WriteBytes(EncodeRawImage(MakeDialogLampImage(color)), directory / (std::string(DialogLampNames[color]) + ".argb"));
+    WriteBytes(EncodeRawImage(MakeIconImage(48)), directory / "icon_48.argb");
+    WriteBytes(EncodeMonochromeCursor(MakeCursorImage(1), CursorHotSpot), directory / "cursor1.cur");
+    WriteBytes(EncodeMonochromeCursor(MakeCursorImage(2), CursorHotSpot), directory / "cursor2.cur");
+    std::vector<TImage> icons;
+    for (const int size : IconSizes)
+        icons.push_back(MakeIconImage(size));
+    WriteBytes(EncodeIcon(icons), directory / "vislamp.ico");
+}
+
+void WriteAll(const std::filesystem::path& directory)
+{
+    WritePngs(directory);
+    WriteWindowsFiles(directory / "windows");
 }
 
 } // namespace

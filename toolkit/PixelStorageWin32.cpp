@@ -1,0 +1,31 @@
+#include "toolkit/PixelStorage.h"
+
+#include <new>
+
+#include <windows.h>
+
+// Full-screen rasters come straight from VirtualAlloc: zeroed, page-aligned, and given
+// back to the system whole when freed; small ones from the ordinary heap.
+namespace {
+
+constexpr std::size_t LargeBytes = std::size_t(1) << 20;
+
+} // namespace
+
+void* AllocatePixelStorage(std::size_t bytes)
+{
+    if (bytes < LargeBytes)
+        return ::operator new(bytes);
+    void* storage = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (storage == nullptr)
+        throw std::bad_alloc();
+    return storage;
+}
+
+void FreePixelStorage(void* storage, std::size_t bytes)
+{
+    if (bytes < LargeBytes)
+        ::operator delete(storage);
+    else if (storage != nullptr)
+        VirtualFree(storage, 0, MEM_RELEASE);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Windows only. The program keeps text and paths in UTF-8 and the Windows API takes
+// UTF-16: these convert where the two meet. Invalid sequences become U+FFFD.
+std::wstring WideFromUtf8(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);

@@ -1,0 +1,366 @@
+#include "winhost/LightBarWindow.h"
+
+#include "toolkit/Exception.h"
+#include "toolkit/WideTextWin32.h"
+#include "winhost/HostDialogs.h"
+#include "winhost/InputMapping.h"
+
+#include <windowsx.h>
+
+#include <exception>
+
+namespace {
+
+constexpr UINT TickMessage = WM_APP + 1;
+constexpr UINT RequestedPaintMessage = WM_APP + 2;
+
+TPoint PointOf(LPARAM lParam)
+{
+    return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+void RegisterWindowClass(HINSTANCE instance)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    // No CS_HREDRAW/CS_VREDRAW: nothing is repainted that the form did not change.
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszClassName = TLightBarWindow::ClassName;
+    RegisterClassExW(&windowClass);
+}
+
+HCURSOR LoadHandCursor(HINSTANCE instance, const wchar_t* name)
+{
+    const auto cursor = static_cast<HCURSOR>(LoadImageW(instance, name, IMAGE_CURSOR, 32, 32, LR_DEFAULTCOLOR));
+    if (cursor == nullptr)
+        throw TException(Utf8FromWide(name) + " を読み込めません");
+    return cursor;
+}
+
+} // namespace
+
+TLightBarWindow::TLightBarWindow(HINSTANCE instance) : FInstance(instance)
+{
+    FHandCursors[0] = LoadHandCursor(instance, L"Cursor_1");
+    FHandCursors[1] = LoadHandCursor(instance, L"Cursor_2");
+    RegisterWindowClass(instance);
+    const TSize screen = ScreenSize();
+    FWindow = CreateWindowExW(WS_EX_TOPMOST, ClassName, Caption, WS_POPUP, 0, 0, screen.Width, screen.Height, nullptr,
+                              nullptr, instance, nullptr);
+    if (FWindow == nullptr)
+        throw TException("ウィンドウを作成できません");
+    SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProcedure));
+    FTimer = std::make_unique<TTickTimer>(FWindow, TickMessage, TickMilliseconds);
+}
+
+TLightBarWindow::~TLightBarWindow()
+{
+    FTimer.reset();
+    FForm = nullptr;
+    if (IsWindow(FWindow))
+        DestroyWindow(FWindow);
+}
+
+void TLightBarWindow::Open(TFormEvents& form)
+{
+    FForm = &form;
+    FForm->FormCreate();
+    const TBitmap& screen = FForm->Screen();
+    FSurfaceInfo.bmiHeader.biSize = sizeof FSurfaceInfo.bmiHeader;
+    FSurfaceInfo.bmiHeader.biWidth = screen.Width();
+    FSurfaceInfo.bmiHeader.biPlanes = 1;
+    FSurfaceInfo.bmiHeader.biBitCount = 32;
+    FSurfaceInfo.bmiHeader.biCompression = BI_RGB;
+    ShowWindow(FWindow, SW_SHOW);
+    SetForegroundWindow(FWindow);
+    RequestRepaint();
+}
+
+LRESULT CALLBACK TLightBarWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<TLightBarWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return self != nullptr ? self->HandleMessage(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: return 0; // every pixel comes from the surface: never erase first
+    case WM_PAINT: return OnPaint();
+    case TickMessage: return OnTick();
+    case RequestedPaintMessage: return OnRequestedPaint();
+    case WM_LBUTTONDOWN: return OnButtonDown(TMouseButton::Left, TClickArming::Arm, wParam, lParam);
+    case WM_LBUTTONDBLCLK: return OnButtonDown(TMouseButton::Left, TClickArming::Skip, wParam, lParam);
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: return OnButtonDown(TMouseButton::Right, TClickArming::Skip, wParam, lParam);
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: return OnButtonDown(TMouseButton::Middle, TClickArming::Skip, wParam, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(TMouseButton::Left, wParam, lParam);
+    case WM_RBUTTONUP: return OnButtonUp(TMouseButton::Right, wParam, lParam);
+    case WM_MBUTTONUP: return OnButtonUp(TMouseButton::Middle, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam);
+    case WM_SYSKEYDOWN: return OnSystemKeyDown(wParam, lParam);
+    case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
+    case WM_CLOSE: return OnClose();
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION: return OnEndSession(wParam);
+    case WM_DESTROY: return OnDestroy();
+    default: return DefWindowProcW(FWindow, message, wParam, lParam);
+    }
+}
+
+// Every call into the form goes through here: an exception is shown and the message
+// loop goes on, and whatever the form changed on its surface is presented.
+template <typename TAction>
+bool TLightBarWindow::Dispatch(TAction&& action)
+{
+    if (FForm == nullptr)
+        return false;
+    bool succeeded = false;
+    try {
+        action();
+        succeeded = true;
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    } catch (...) {
+        ShowError(std::string());
+    }
+    if (FForm != nullptr)
+        PresentScreenChanges();
+    return succeeded;
+}
+
+void TLightBarWindow::PresentScreenChanges()
+{
+    FForm->TakeScreenChanges(FChanges);
+    for (const TRect& change : FChanges) {
+        const RECT rect{change.Left, change.Top, change.Right, change.Bottom};
+        InvalidateRect(FWindow, &rect, FALSE);
+    }
+}
+
+void TLightBarWindow::ShowError(const std::string& message) const
+{
+    MessageBoxW(FWindow, WideFromUtf8(message).c_str(), L"Vislamp", MB_OK | MB_ICONERROR);
+}
+
+LRESULT TLightBarWindow::OnPaint()
+{
+    const HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const bool hasRegion = GetUpdateRgn(FWindow, region, FALSE) > NULLREGION;
+    std::vector<unsigned char> data(hasRegion ? GetRegionData(region, 0, nullptr) : 0);
+    const bool hasRects = !data.empty() && GetRegionData(region, DWORD(data.size()), reinterpret_cast<RGNDATA*>(data.data())) != 0;
+    DeleteObject(region);
+    PAINTSTRUCT paint{};
+    const HDC context = BeginPaint(FWindow, &paint);
+    if (hasRects) {
+        const auto* header = reinterpret_cast<const RGNDATA*>(data.data());
+        const auto* rects = reinterpret_cast<const RECT*>(header->Buffer);
+        for (DWORD i = 0; i < header->rdh.nCount; ++i)
+            PaintRect(context, rects[i]);
+    } else {
+        PaintRect(context, paint.rcPaint);
+    }
+    EndPaint(FWindow, &paint);
+    return 0;
+}
+
+// Shows one rectangle of the surface; outside it (before FormCreate, after FormClose) black.
+void TLightBarWindow::PaintRect(HDC context, const RECT& rect) const
+{
+    const TRect wanted{int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)};
+    const TBitmap* screen = FForm != nullptr ? &FForm->Screen() : nullptr;
+    const TRect shown = screen != nullptr ? wanted.Intersected(screen->Bounds()) : TRect{};
+    if (shown != wanted)
+        FillRect(context, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (shown.IsEmpty())
+        return;
+    // The DIB is the shown rows alone, top-down, so the whole of it is drawn.
+    BITMAPINFO info = FSurfaceInfo;
+    info.bmiHeader.biHeight = -shown.Height();
+    SetDIBitsToDevice(context, shown.Left, shown.Top, DWORD(shown.Width()), DWORD(shown.Height()), shown.Left, 0, 0,
+                      UINT(shown.Height()), screen->Row(shown.Top), &info, DIB_RGB_COLORS);
+}
+
+LRESULT TLightBarWindow::OnTick()
+{
+    FTimer->TickDelivered();
+    if (FTimer->IsRunning())
+        Dispatch([this] { FForm->TMmainTimer(); });
+    return 0;
+}
+
+LRESULT TLightBarWindow::OnRequestedPaint()
+{
+    FRepaintRequested = false;
+    Dispatch([this] { FForm->FormPaint(); });
+    return 0;
+}
+
+// The second press of a double click is a press without a click of its own, so a
+// quick double click on a menu button runs its command once.
+LRESULT TLightBarWindow::OnButtonDown(TMouseButton button, TClickArming arming, WPARAM wParam, LPARAM lParam)
+{
+    // Releases outside the window still come here, as they do to any window pressed on.
+    if (GetCapture() != FWindow)
+        SetCapture(FWindow);
+    if (button == TMouseButton::Left)
+        FLeftPressed = arming == TClickArming::Arm;
+    const TPoint p = PointOf(lParam);
+    const TShiftState shift = MouseShiftState(wParam);
+    Dispatch([&] { FForm->FormMouseDown(button, shift, p.X, p.Y); });
+    return 0;
+}
+
+LRESULT TLightBarWindow::OnButtonUp(TMouseButton button, WPARAM wParam, LPARAM lParam)
+{
+    if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == FWindow)
+        ReleaseCapture();
+    const bool click = button == TMouseButton::Left && FLeftPressed;
+    if (button == TMouseButton::Left)
+        FLeftPressed = false;
+    const TPoint p = PointOf(lParam);
+    const TShiftState shift = MouseShiftState(wParam);
+    if (click)
+        Dispatch([this] { FForm->FormClick(); });
+    Dispatch([&] { FForm->FormMouseUp(button, shift, p.X, p.Y); });
+    return 0;
+}
+
+LRESULT TLightBarWindow::OnMouseMove(WPARAM wParam, LPARAM lParam)
+{
+    const TPoint p = PointOf(lParam);
+    const TShiftState shift = MouseShiftState(wParam);
+    Dispatch([&] { FForm->FormMouseMove(shift, p.X, p.Y); });
+    return 0;
+}
+
+LRESULT TLightBarWindow::OnKeyDown(WPARAM virtualKey)
+{
+    if (!IsModifierKey(virtualKey))
+        Dispatch([&] { FForm->FormKeyDown(KeyOf(virtualKey), CurrentShiftState()); });
+    return 0;
+}
+
+// Keys held with Alt: the arrows still change the speed, and the system keeps Alt+F4.
+LRESULT TLightBarWindow::OnSystemKeyDown(WPARAM virtualKey, LPARAM lParam)
+{
+    OnKeyDown(virtualKey);
+    return FWindow != nullptr ? DefWindowProcW(FWindow, WM_SYSKEYDOWN, virtualKey, lParam) : 0;
+}
+
+LRESULT TLightBarWindow::OnSetCursor(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(lParam) != HTCLIENT)
+        return DefWindowProcW(FWindow, WM_SETCURSOR, wParam, lParam);
+    switch (FCursorOverride) {
+    case TCursorOverride::None: SetCursor(LoadCursorW(nullptr, IDC_ARROW)); break;
+    case TCursorOverride::OpenHand: SetCursor(FHandCursors[0]); break;
+    case TCursorOverride::ClosedHand: SetCursor(FHandCursors[1]); break;
+    }
+    return TRUE;
+}
+
+LRESULT TLightBarWindow::OnClose()
+{
+    // A settings file that cannot be written keeps the window open.
+    if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
+        return 0;
+    // The form is done: nothing queued may reach it or its pixels any more.
+    FTimer->Stop();
+    FForm = nullptr;
+    DestroyWindow(FWindow);
+    return 0;
+}
+
+// The session ends once this returns: close the normal way, settings written, now.
+LRESULT TLightBarWindow::OnEndSession(WPARAM ending)
+{
+    if (ending && IsWindow(FWindow))
+        OnClose();
+    return 0;
+}
+
+LRESULT TLightBarWindow::OnDestroy()
+{
+    PostQuitMessage(0);
+    return 0;
+}
+
+TSize TLightBarWindow::ScreenSize() const
+{
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+TPoint TLightBarWindow::PointerPosition() const
+{
+    POINT position{};
+    GetCursorPos(&position);
+    ScreenToClient(FWindow, &position);
+    return {int(position.x), int(position.y)};
+}
+
+void TLightBarWindow::SetTimer(TTimerState state)
+{
+    if (state == TTimerState::Enabled)
+        FTimer->Start();
+    else
+        FTimer->Stop();
+}
+
+void TLightBarWindow::RequestRepaint()
+{
+    if (FRepaintRequested)
+        return;
+    FRepaintRequested = true;
+    PostMessageW(FWindow, RequestedPaintMessage, 0, 0);
+}
+
+void TLightBarWindow::SetCursorOverride(TCursorOverride cursor)
+{
+    FCursorOverride = cursor;
+    // The cursor changes at once, not at the pointer's next move, as an application-wide override does.
+    POINT position{};
+    if (GetCursorPos(&position) && WindowFromPoint(position) == FWindow)
+        SendMessageW(FWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(FWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
+{
+    SetWindowPos(FWindow, stayOnTop == TStayOnTop::On ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
+{
+    return ::RunSettingsDialog(FInstance, FWindow, settings);
+}
+
+void TLightBarWindow::RunVersionDialog()
+{
+    ::RunVersionDialog(FInstance, FWindow);
+}
+
+void TLightBarWindow::CloseWindow()
+{
+    SendMessageW(FWindow, WM_CLOSE, 0, 0);
+}
+
+TSize TLightBarWindow::MeasureText(const std::string& text)
+{
+    return FText.Measure(text);
+}
+
+void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
+{
+    FText.Draw(target, topLeft, text, color);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "lightbar/Host.h"
+#include "winhost/HostText.h"
+#include "winhost/TickTimer.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The main window on the screen: a borderless, stay-on-top popup over the primary
+// monitor, window class TVislampForm. Each window message becomes one call of the
+// form's handlers; what the window shows is the form's screen surface, nothing else.
+class TLightBarWindow : public THost {
+public:
+    static constexpr const wchar_t* ClassName = L"TVislampForm";
+    static constexpr const wchar_t* Caption = L"VislampForm";
+
+    explicit TLightBarWindow(HINSTANCE instance);
+    ~TLightBarWindow() override;
+    TLightBarWindow(const TLightBarWindow&) = delete;
+    TLightBarWindow& operator=(const TLightBarWindow&) = delete;
+
+    // Runs FormCreate, shows the window and asks for its first paint. The form must
+    // outlive the window's message handling.
+    void Open(TFormEvents& form);
+    HWND Handle() const { return FWindow; }
+
+    TSize ScreenSize() const override;
+    TPoint PointerPosition() const override;
+    void SetTimer(TTimerState state) override;
+    void RequestRepaint() override;
+    void SetCursorOverride(TCursorOverride cursor) override;
+    void SetStayOnTop(TStayOnTop stayOnTop) override;
+    bool RunSettingsDialog(TLampSettings& settings) override;
+    void RunVersionDialog() override;
+    void CloseWindow() override;
+    TSize MeasureText(const std::string& text) override;
+    void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
+
+private:
+    enum class TClickArming { Arm, Skip };
+
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // One named handler per message the window answers itself.
+    LRESULT OnPaint();
+    LRESULT OnTick();
+    LRESULT OnRequestedPaint();
+    LRESULT OnButtonDown(TMouseButton button, TClickArming arming, WPARAM wParam, LPARAM lParam);
+    LRESULT OnButtonUp(TMouseButton button, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKeyDown(WPARAM virtualKey);
+    LRESULT OnSystemKeyDown(WPARAM virtualKey, LPARAM lParam);
+    LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnClose();
+    LRESULT OnEndSession(WPARAM ending);
+    LRESULT OnDestroy();
+
+    // False when the action threw; the error has been shown then.
+    template <typename TAction>
+    bool Dispatch(TAction&& action);
+    void PresentScreenChanges();
+    void PaintRect(HDC context, const RECT& rect) const;
+    void ShowError(const std::string& message) const;
+
+    HINSTANCE FInstance;
+    HWND FWindow = nullptr;
+    TFormEvents* FForm = nullptr;
+    std::unique_ptr<TTickTimer> FTimer;
+    bool FRepaintRequested = false;
+    bool FLeftPressed = false;
+    int FButtonsHeld = 0;
+    HCURSOR FHandCursors[2] = {nullptr, nullptr};
+    TCursorOverride FCursorOverride = TCursorOverride::None;
+    THostText FText;
+    std::vector<TRect> FChanges;
+    BITMAPINFO FSurfaceInfo{};
+};
