@@ -1,6 +1,7 @@
 #include "BenchForm.h"
 
 #include "tools/artgen/Artwork.h"
+#include "toolkit/SettingsLocation.h"
 
 #include <unistd.h>
 
@@ -34,12 +35,12 @@ const TArtwork& BenchArtwork()
 }
 
 TSweepingForm::TSweepingForm()
-    : Dir(MakePrivateDir()), Form(Host, BenchArtwork(), Dir)
+    : Dir(MakePrivateDir()), Form(Host, BenchArtwork(), SettingsFileName(Dir))
 {
     Form.FormCreate();
     Form.ToggleRun();
     Form.FormPaint();
-    Form.ScreenChanges().clear();
+    Form.TakeScreenChanges(Changes);
 }
 
 TSweepingForm::~TSweepingForm()

@@ -3,6 +3,7 @@
 #include "lightbar/VislampForm.h"
 
 #include <string>
+#include <vector>
 
 // A platform for the main window core with the pointer resting away from the menu
 // and the close box, and the timer driven by hand: the sweep's own cost, without Qt.
@@ -49,4 +50,5 @@ public:
     TBenchHost Host;
     std::string Dir;
     TBenchForm Form;
+    std::vector<TRect> Changes; // taken from the form as a host takes them
 };

@@ -2,6 +2,7 @@
 // and closing it must write those values while keeping every line it had no reason to touch.
 #include "lightbar/VislampForm.h"
 #include "toolkit/IniFile.h"
+#include "toolkit/SettingsLocation.h"
 #include "tools/artgen/Artwork.h"
 
 #include <cstdint>
@@ -253,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TQuietHost host;
     // One window for the whole run: creation reads every value afresh, and reusing the
     // full-screen bitmaps keeps a run from being all page faults.
-    static TFormProbe form(host, MakeArtwork(), directory.Path());
+    static TFormProbe form(host, MakeArtwork(), SettingsFileName(directory.Path()));
 
     const std::string fileName = directory.Path() + "Vislamp.ini";
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 
 #include "toolkit/Canvas.h"
+#include "toolkit/SettingsLocation.h"
 
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ int TFormProbe::LitLamp() const
 void FormTest::Create(TSize screen)
 {
     Host.Screen = screen;
-    Form = std::make_unique<TFormProbe>(Host, MakeTestArtwork(), Dir.Path());
+    Form = std::make_unique<TFormProbe>(Host, MakeTestArtwork(), SettingsFileName(Dir.Path()));
     Form->FormCreate();
 }
 

@@ -118,6 +118,14 @@ public:
     using TVislampForm::FStepPeriod;
     using TVislampForm::LampPosition;
 
+    // The screen changes since the last take, as a host takes them.
+    std::vector<TRect> TakeChanges()
+    {
+        std::vector<TRect> changes;
+        TakeScreenChanges(changes);
+        return changes;
+    }
+
     // The lamp whose centre is lit in the back buffer, -1 for none, -2 for more than one.
     int LitLamp() const;
     int CountLitLamps() const;
