@@ -3,6 +3,8 @@ option(VISLAMP_WARNINGS "Turn on the project's warning set" OFF)
 
 function(vislamp_target_warnings target)
   if(VISLAMP_WARNINGS)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+    # C++ only: a Windows target also holds a resource script.
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion>)
   endif()
 endfunction()

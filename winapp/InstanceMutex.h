@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 // One copy of the program per logon session: a named mutex without a namespace
 // prefix, created with initial ownership. The system drops it with the last

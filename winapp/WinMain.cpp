@@ -7,7 +7,7 @@
 #include "winhost/LightBarWindow.h"
 #include "winhost/Resources.h"
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 #include <exception>
 #include <string>

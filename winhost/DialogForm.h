@@ -3,7 +3,7 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/Image.h"
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 #include <map>
 #include <string>

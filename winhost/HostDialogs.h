@@ -2,7 +2,7 @@
 
 #include "lightbar/LampSettings.h"
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 // The main window's modal dialogs: the one place where they plug into the host.
 

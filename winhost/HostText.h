@@ -4,7 +4,7 @@
 #include "toolkit/Color.h"
 #include "toolkit/Geometry.h"
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "lightbar/Host.h"
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 // Virtual-key codes and key states in the terms of the main window's handlers. Keys go
 // by virtual-key code, so Ctrl+S is the S key whatever the keyboard layout.

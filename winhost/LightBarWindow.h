@@ -4,7 +4,7 @@
 #include "winhost/HostText.h"
 #include "winhost/TickTimer.h"
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 #include <memory>
 #include <string>

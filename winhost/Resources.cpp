@@ -3,7 +3,7 @@
 #include "toolkit/Exception.h"
 #include "toolkit/WideTextWin32.h"
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 #include <cstring>
 

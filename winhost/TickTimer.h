@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "winhost/WindowsApi.h"
 
 #include <atomic>
 #include <thread>

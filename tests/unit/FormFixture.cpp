@@ -1,9 +1,8 @@
 #include "FormFixture.h"
 
+#include "FileTestSupport.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/SettingsLocation.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -28,12 +27,8 @@ void TFakeHost::DrawText(TBitmap& target, TPoint topLeft, const std::string& tex
     TCanvas(target).FillRect(RectAt(topLeft.X, topLeft.Y, size.Width, size.Height), color);
 }
 
-TTempDir::TTempDir()
+TTempDir::TTempDir() : FPath(MakeTemporaryDirectory("vislamp-test-"))
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vislamp-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    FPath = pattern + "/";
 }
 
 TTempDir::~TTempDir()

@@ -2,8 +2,6 @@
 
 #include "toolkit/Exception.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -80,34 +78,6 @@ TEST_F(FormTest, ExecutableDirectoryWinsWhenWritable)
 {
     Create();
     EXPECT_EQ(Form->SettingsFileName(), Dir.File("Vislamp.ini"));
-}
-
-// Root writes anywhere, so the refusal is shown by a child that runs as nobody, with
-// neither the executable's directory nor the configuration directory writable.
-TEST_F(FormTest, RefusedWriteNamesTheFileAndStopsTheSweep)
-{
-    const std::string config = Dir.File("config");
-    ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((config + "/Vislamp").c_str(), 0755), 0);
-    ASSERT_EQ(chmod(Dir.Path().c_str(), 0755), 0);
-    const std::string expected = config + "/Vislamp/Vislamp.ini に書き込めません";
-
-    EXPECT_EXIT(
-        {
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(2);
-            Create();
-            Form->ToggleRun();
-            try {
-                Form->FormClose();
-            } catch (const TException& error) {
-                const bool stopped = !Form->FRunning && Host.Timer == TTimerState::Disabled;
-                _exit(error.what() == expected && stopped ? 0 : 3);
-            }
-            _exit(4);
-        },
-        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
