@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vislamp needs to build, run and test, if any is missing.
 # Every package is named: recommended packages are not installed, so nothing comes by accident.
-#   install-deps.sh [--tests] [EXTRA_PACKAGE...]   --tests adds what the test command needs
+#   install-deps.sh [--tests] [--windows] [EXTRA_PACKAGE...]
+#     --tests adds what the test command needs; --windows what the Windows build and its
+#     tests under Wine need (the test command asks for both)
 set -euo pipefail
 
 packages=(
@@ -22,10 +24,26 @@ test_packages=(
   # the Debian package: dpkg-shlibdeps finds its Depends; lintian, file and appstreamcli check it
   dpkg-dev lintian file appstream
 )
-if [ "${1:-}" = "--tests" ]; then
+windows_packages=(
+  # the cross compilers (posix threading: std::thread in the timer) and their binutils
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  # GoogleTest's sources, cross-built for the Windows tests
+  googletest
+  # Wine runs the x86_64 build (never wine32: it breaks wine64, and 32-bit code cannot run here)
+  wine wine64
+  # the packages: the portable zip and the NSIS installer
+  zip nsis
+  # the end-to-end tests under Wine drive Xvfb through XTest
+  xvfb xauth libx11-dev libxtst-dev libgtest-dev
+)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    --windows) packages+=("${windows_packages[@]}") ;;
+    *) break ;;
+  esac
   shift
-  packages+=("${test_packages[@]}")
-fi
+done
 packages+=("$@")
 
 missing=()
