@@ -1,5 +1,6 @@
 #include "winhost/Resources.h"
 
+#include "lightbar/Layout.h"
 #include "toolkit/Exception.h"
 #include "toolkit/WideTextWin32.h"
 
@@ -61,8 +62,10 @@ TImageList SliceStrip(const TImage& strip, int width, int height)
 TArtwork LoadArtwork()
 {
     TArtwork artwork;
-    artwork.Lamps = SliceStrip(LoadResourceImage(L"LAMPS"), 40, 40);
-    artwork.Gauge = SliceStrip(LoadResourceImage(L"GAUGE"), 40, 12);
-    artwork.CloseBox = SliceStrip(LoadResourceImage(L"CLOSEBOX"), 24, 24);
+    artwork.Lamps = SliceStrip(LoadResourceImage(L"LAMPS"), LampSize, LampSize);
+    artwork.Gauge = SliceStrip(LoadResourceImage(L"GAUGE"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
+    artwork.CloseBox = SliceStrip(LoadResourceImage(L"CLOSEBOX"), CloseBoxSize, CloseBoxSize);
+    if (artwork.Lamps.Count() != LampImageCount)
+        throw TException("画像の数が正しくありません");
     return artwork;
 }

@@ -32,7 +32,7 @@ const TArtwork& BenchArtwork();
 class TBenchForm : public TVislampForm {
 public:
     using TVislampForm::TVislampForm;
-    int PaintState() const { return FPaintState; }
+    int PaintState() const { return int(FPaintState); }
 };
 
 // A created form, sweeping, after the first repaint (so in paint state 2), with its

@@ -25,7 +25,10 @@ std::vector<TImage> Series(int first, int count, TImage (*make)(int))
     return images;
 }
 
-const char* const DialogLampNames[DialogLampCount] = {"lamp_orange", "lamp_green", "lamp_blue"};
+std::string PictureName(int color)
+{
+    return std::string(LampColors[std::size_t(color)].PictureName);
+}
 
 void WriteBytes(const TByteString& bytes, const std::filesystem::path& path)
 {
@@ -42,8 +45,8 @@ void WritePngs(const std::filesystem::path& directory)
     WritePng(MakeCloseBoxImage(), directory / "closebox.png");
     WritePng(MakeCursorImage(1), directory / "cursor1.png");
     WritePng(MakeCursorImage(2), directory / "cursor2.png");
-    for (int color = 0; color < DialogLampCount; ++color)
-        WritePng(MakeDialogLampImage(color), directory / (std::string(DialogLampNames[color]) + ".png"));
+    for (int color = 0; color < LampColorCount; ++color)
+        WritePng(MakeDialogLampImage(color), directory / (PictureName(color) + ".png"));
     for (const int size : IconSizes)
         WritePng(MakeIconImage(size), directory / ("icon_" + std::to_string(size) + ".png"));
 }
@@ -55,8 +58,8 @@ void WriteWindowsFiles(const std::filesystem::path& directory)
     WriteBytes(EncodeRawImage(JoinHorizontally(Series(0, LampImageCount, MakeLampImage))), directory / "lamps.argb");
     WriteBytes(EncodeRawImage(JoinHorizontally(Series(0, 2, MakeGaugeSegmentImage))), directory / "gauge.argb");
     WriteBytes(EncodeRawImage(MakeCloseBoxImage()), directory / "closebox.argb");
-    for (int color = 0; color < DialogLampCount; ++color)
-        WriteBytes(EncodeRawImage(MakeDialogLampImage(color)), directory / (std::string(DialogLampNames[color]) + ".argb"));
+    for (int color = 0; color < LampColorCount; ++color)
+        WriteBytes(EncodeRawImage(MakeDialogLampImage(color)), directory / (PictureName(color) + ".argb"));
     WriteBytes(EncodeRawImage(MakeIconImage(48)), directory / "icon_48.argb");
     WriteBytes(EncodeMonochromeCursor(MakeCursorImage(1), CursorHotSpot), directory / "cursor1.cur");
     WriteBytes(EncodeMonochromeCursor(MakeCursorImage(2), CursorHotSpot), directory / "cursor2.cur");
