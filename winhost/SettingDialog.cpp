@@ -1,5 +1,6 @@
 // The settings dialog, 設定: lamp colour and number of lamps. Works on a copy and writes
 // into the caller's record only when the user confirms with OK.
+#include "lightbar/Layout.h"
 #include "winhost/DialogForm.h"
 #include "winhost/HostDialogs.h"
 #include "winhost/Resources.h"
@@ -27,8 +28,6 @@ enum TSettingControl : int {
     Iblue,
 };
 
-constexpr int MinimumCount = 5;
-
 class TSettingForm final : public TDialogForm {
 public:
     TSettingForm(HINSTANCE instance, HWND owner, TLampSettings& settings)
@@ -49,7 +48,7 @@ private:
     std::int32_t FColor;
     std::int32_t FCount;
     std::int32_t FMaxCount;
-    std::array<TImage, 3> FLampPictures;
+    std::array<TImage, LampColorCount> FLampPictures;
     HWND FOk = nullptr;
     HWND FUpDown = nullptr;
 };
@@ -75,10 +74,11 @@ void TSettingForm::CreateControls()
 void TSettingForm::FormCreate()
 {
     CreateControls();
-    SendMessageW(FUpDown, UDM_SETRANGE32, WPARAM(MinimumCount), LPARAM(FMaxCount));
+    SendMessageW(FUpDown, UDM_SETRANGE32, WPARAM(MinLampCount), LPARAM(FMaxCount));
     SendMessageW(FUpDown, UDM_SETPOS32, 0, LPARAM(std::min(FCount, FMaxCount)));
+    static_assert(Rblue - Rorange + 1 == LampColorCount, "one radio button per lamp colour");
     // An unknown colour checks no button.
-    if (FColor >= 0 && FColor <= 2)
+    if (IsLampColor(FColor))
         CheckRadioButton(FDialog, Rorange, Rblue, Rorange + FColor);
     FocusControl(FOk);
 }
