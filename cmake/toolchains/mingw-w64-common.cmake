@@ -11,3 +11,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # No compiler runtime DLL (libstdc++, libgcc, winpthread) ships beside the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The shipped program carries no symbol table: half its size otherwise.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

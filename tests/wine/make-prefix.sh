@@ -2,7 +2,9 @@
 # Makes a fresh Wine prefix for the Windows tests (Debian: wine, wine64).
 #   make-prefix.sh PREFIX_DIRECTORY
 # Without a window manager Wine waits about 2 s at each exit unless its windows are
-# unmanaged, so the prefix says Managed=N.
+# unmanaged, so the prefix says Managed=N. Debian's Wine has no Tahoma of its own and
+# none of its fonts has Japanese glyphs: the UI font is replaced by VL PGothic
+# (fonts-vlgothic), as a Japanese Windows would show the captions.
 set -euo pipefail
 prefix="$1"
 export WINEPREFIX="$prefix" WINEDEBUG=-all
@@ -12,6 +14,7 @@ mkdir -p "$(dirname "$prefix")"
 unset DISPLAY WAYLAND_DISPLAY
 wine wineboot --init >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /t REG_SZ /d 'VL PGothic' /f >/dev/null 2>&1
 wineserver --wait
 test -f "$prefix/system.reg"
 echo "Wine prefix ready: $prefix"
