@@ -14,7 +14,7 @@ endif()
 set(VislampWinePrefix ${CMAKE_BINARY_DIR}/wine-prefix)
 add_test(NAME wine_prefix_create
   COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/make-prefix.sh ${VislampWinePrefix})
-add_test(NAME wine_prefix_remove COMMAND ${CMAKE_COMMAND} -E rm -rf ${VislampWinePrefix})
+add_test(NAME wine_prefix_remove COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/remove-prefix.sh ${VislampWinePrefix})
 set_tests_properties(wine_prefix_create PROPERTIES FIXTURES_SETUP WinePrefix LABELS unit)
 set_tests_properties(wine_prefix_remove PROPERTIES FIXTURES_CLEANUP WinePrefix LABELS unit)
 

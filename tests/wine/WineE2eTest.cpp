@@ -1,0 +1,142 @@
+// The Windows program under Wine, driven as a person drives it and checked from the screen.
+#include "WineFixture.h"
+
+#include "Pixels.h"
+
+#include <X11/keysym.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace E2e {
+namespace {
+
+    constexpr int SettingsClientWidth = 259;
+    constexpr int SettingsClientHeight = 146;
+
+    std::string ReadFile(const std::filesystem::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    // Where a caption's pixels are white, as a picture of the button.
+    std::vector<bool> CaptionShape(const TScreenImage& image)
+    {
+        std::vector<bool> shape;
+        for (const std::uint32_t pixel : image.Pixels) {
+            shape.push_back(pixel == Layout::CaptionWhite);
+        }
+        return shape;
+    }
+
+    using TWineTest = TWineFixture;
+
+    TEST_F(TWineTest, WindowCoversTheScreenInBlack)
+    {
+        StartShown();
+        const auto window = WaitForWindowTitled(WindowsMainWindowCaption);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->Geometry.X, 0);
+        EXPECT_EQ(window->Geometry.Y, 0);
+        EXPECT_EQ(window->Geometry.Width, FXvfb.Size().Width);
+        EXPECT_EQ(window->Geometry.Height, FXvfb.Size().Height);
+        const TScreenRect aboveTheBar{0, 40, FXvfb.Size().Width, Layout::DefaultBarTop - 60};
+        EXPECT_TRUE(WaitForScreen(aboveTheBar, [](const TScreenImage& image) {
+            return std::all_of(image.Pixels.begin(), image.Pixels.end(), [](std::uint32_t pixel) { return pixel == Black; });
+        }));
+    }
+
+    TEST_F(TWineTest, CtrlSSweepsTheLampsInOrder)
+    {
+        StartShown();
+        FXvfb.TypeKey(XK_s, TModifier::Control);
+        auto seen = WatchSweep(Layout::FullRow(), 3);
+        if (!seen.empty() && seen.front().empty()) {
+            seen.erase(seen.begin()); // before the first step
+        }
+        EXPECT_EQ(seen, (std::vector<std::vector<int>>{{0}, {1}, {2}, {3}}));
+    }
+
+    TEST_F(TWineTest, MenuAppearsTopLeftWithItsCaptionsDrawn)
+    {
+        StartShown();
+        FXvfb.GlidePointer(400, 300, 10, 30);
+        const auto captionOf = [this](int button) { return FXvfb.Grab(Layout::MenuButton(button)); };
+        ASSERT_TRUE(WaitForScreen(Layout::MenuButton(0), [](const TScreenImage& image) {
+            return Contains(image, Layout::CaptionWhite);
+        }));
+        // Glyphs missing from the font would all be the same empty box: 終了, 開始 and 設定
+        // are two characters each, and each must look different.
+        const std::vector<bool> exit = CaptionShape(captionOf(0));
+        const std::vector<bool> start = CaptionShape(captionOf(1));
+        const std::vector<bool> settings = CaptionShape(captionOf(3));
+        EXPECT_NE(exit, start);
+        EXPECT_NE(exit, settings);
+        EXPECT_NE(start, settings);
+        for (int button = 0; button < Layout::MenuButtonCount; ++button) {
+            EXPECT_TRUE(Contains(captionOf(button), Layout::CaptionWhite)) << "button " << button;
+        }
+    }
+
+    TEST_F(TWineTest, SettingsDialogGivesABlueFiveLampSweep)
+    {
+        StartShown();
+        FXvfb.TypeKey(XK_o, TModifier::Control);
+        const auto dialog = WaitForWindowTitled("設定");
+        ASSERT_TRUE(dialog) << "the settings dialog never showed";
+        // Mapped is not yet ready for input: wait for its face to be painted.
+        const TScreenRect face{dialog->Geometry.X + dialog->Geometry.Width / 2, dialog->Geometry.Y + dialog->Geometry.Height - 8, 1, 1};
+        ASSERT_TRUE(WaitForScreen(face, [](const TScreenImage& image) { return image.Pixels.front() != Black; }));
+        ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 184 + 8, 39 + 8); // Rblue
+        ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 68 + 14, 83 + 10); // Enumlamp
+        FXvfb.TypeKey(XK_End);
+        FXvfb.TypeKey(XK_BackSpace);
+        FXvfb.TypeKey(XK_BackSpace);
+        FXvfb.TypeKey(XK_5);
+        ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 46 + 37, 115 + 11); // BTNok
+        ASSERT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("設定", 0ms); }, 10s));
+        // The window beneath has drawn where the dialog was, so it has the keyboard again.
+        const TScreenRect middle{dialog->Geometry.X + dialog->Geometry.Width / 2, dialog->Geometry.Y + dialog->Geometry.Height / 2, 1, 1};
+        ASSERT_TRUE(WaitForScreen(middle, [](const TScreenImage& image) { return image.Pixels.front() == Black; }));
+
+        FXvfb.MovePointer(FXvfb.Size().Width / 2, FXvfb.Size().Height * 3 / 4);
+        FXvfb.TypeKey(XK_s, TModifier::Control);
+        const Layout::TLampRow row = Layout::FiveLampRow();
+        std::vector<std::uint32_t> rims;
+        auto seen = WatchSweep(row, 3, [&](const TScreenImage& image) {
+            const std::vector<int> lit = LitLamps(image, row);
+            if (lit.size() == 1) {
+                rims.push_back(image.At(row.CentreX(lit.front()) + 16, row.CentreY()));
+            }
+        });
+        if (!seen.empty() && seen.front().empty()) {
+            seen.erase(seen.begin());
+        }
+        EXPECT_EQ(seen, (std::vector<std::vector<int>>{{0}, {1}, {2}, {3}}));
+        ASSERT_FALSE(rims.empty());
+        for (const std::uint32_t rim : rims) {
+            EXPECT_GT(Blue(rim), Red(rim) + 60) << std::hex << rim;
+            EXPECT_GT(Blue(rim), 150) << std::hex << rim;
+        }
+    }
+
+    TEST_F(TWineTest, SecondStartExits255AndTheFirstKeepsRunning)
+    {
+        const pid_t first = StartShown();
+        const pid_t second = Start();
+        EXPECT_EQ(WaitForExit(second), 255);
+        EXPECT_TRUE(Running(first));
+        EXPECT_TRUE(WaitForWindowTitled(WindowsMainWindowCaption, 1s));
+    }
+
+    TEST_F(TWineTest, CtrlQWritesTheFourKeysBesideTheProgram)
+    {
+        const pid_t pid = StartShown();
+        FXvfb.TypeKey(XK_q, TModifier::Control);
+        EXPECT_EQ(WaitForExit(pid), 0);
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=6\n");
+    }
+
+} // namespace
+} // namespace E2e

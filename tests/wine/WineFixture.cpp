@@ -1,0 +1,173 @@
+#include "WineFixture.h"
+
+#include "Pixels.h"
+#include "Spawn.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef VISLAMP_WINDOWS_EXE
+#error "VISLAMP_WINDOWS_EXE must name the cross-built program"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace E2e {
+
+namespace {
+
+    fs::path MakeTemporaryRoot()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vislamp-wine-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        return pattern;
+    }
+
+    std::string WinePrefix()
+    {
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (prefix == nullptr || prefix[0] != '/') {
+            throw std::runtime_error("WINEPREFIX must name the test run's Wine prefix (tests/wine/make-prefix.sh)");
+        }
+        return prefix;
+    }
+
+    // Nothing from the test runner's session reaches the program but what Wine needs.
+    std::vector<std::string> ChildEnvironment(const TXvfb& xvfb)
+    {
+        std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
+                                             "DISPLAY=" + xvfb.DisplayName(), "WINEPREFIX=" + WinePrefix(),
+                                             "WINEDEBUG=-all"};
+        if (const char* home = std::getenv("HOME")) {
+            environment.push_back(std::string("HOME=") + home);
+        }
+        return environment;
+    }
+
+} // namespace
+
+TWineFixture::TWineFixture()
+    : FRoot(MakeTemporaryRoot())
+{
+    fs::create_directories(ExeDir());
+    fs::copy_file(VISLAMP_WINDOWS_EXE, ExeDir() / "vislamp.exe");
+    // Rest the pointer where nothing reacts to it: off the menu, the close box and the default bar.
+    FXvfb.MovePointer(FXvfb.Size().Width / 2, FXvfb.Size().Height * 3 / 4);
+}
+
+TWineFixture::~TWineFixture()
+{
+    for (auto& [pid, status] : FProcesses) {
+        if (!status) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(FRoot, ignored);
+}
+
+void TWineFixture::TearDown()
+{
+    if (!HasFailure()) {
+        return;
+    }
+    for (int index = 1; index <= FStarted; ++index) {
+        std::ifstream log(FRoot / ("log-" + std::to_string(index) + ".txt"));
+        std::cerr << "--- output of start " << index << " ---\n" << log.rdbuf() << "\n";
+    }
+}
+
+pid_t TWineFixture::Start()
+{
+    const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
+    const pid_t pid = SpawnChild({{"wine", (ExeDir() / "vislamp.exe").string()}, ChildEnvironment(FXvfb), log.string()});
+    FProcesses[pid] = std::nullopt;
+    return pid;
+}
+
+pid_t TWineFixture::StartShown()
+{
+    const pid_t pid = Start();
+    if (!WaitForWindowTitled(WindowsMainWindowCaption)) {
+        throw std::runtime_error("the main window was never mapped");
+    }
+    // The root is white until the window paints, so the first black pixel above the bar
+    // and right of the menu is the first picture.
+    const TScreenRect probe{FXvfb.Size().Width / 2, 20, 1, 1};
+    if (!WaitForScreen(probe, [](const TScreenImage& image) { return image.Pixels.front() == Black; })) {
+        throw std::runtime_error("the main window never painted");
+    }
+    return pid;
+}
+
+std::optional<TTopLevel> TWineFixture::WaitForWindowTitled(const std::string& title,
+                                                           std::chrono::milliseconds timeout) const
+{
+    return FXvfb.WaitForTopLevel(
+        [&](const TTopLevel& window) { return window.Viewable && window.Title == title; }, timeout);
+}
+
+bool TWineFixture::Running(pid_t pid)
+{
+    auto& status = FProcesses.at(pid);
+    int raw = 0;
+    if (!status && waitpid(pid, &raw, WNOHANG) == pid) {
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    return !status;
+}
+
+std::optional<int> TWineFixture::WaitForExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    WaitUntil([&] { return !Running(pid); }, timeout);
+    return FProcesses.at(pid);
+}
+
+bool TWineFixture::WaitForScreen(TScreenRect area, const std::function<bool(const TScreenImage&)>& condition,
+                                 std::chrono::milliseconds timeout) const
+{
+    return WaitUntil([&] { return condition(FXvfb.Grab(area)); }, timeout);
+}
+
+std::vector<std::vector<int>> TWineFixture::WatchSweep(const Layout::TLampRow& row, int lastLamp,
+                                                       const std::function<void(const TScreenImage&)>& inspect) const
+{
+    std::vector<std::vector<int>> seen;
+    WaitUntil(
+        [&] {
+            const TScreenImage image = FXvfb.Grab({0, row.BarTop, FXvfb.Size().Width, Layout::BarHeight});
+            if (inspect) {
+                inspect(image);
+            }
+            const std::vector<int> lit = LitLamps(image, row);
+            if (seen.empty() || seen.back() != lit) {
+                seen.push_back(lit);
+            }
+            return lit == std::vector<int>{lastLamp};
+        },
+        10s);
+    return seen;
+}
+
+// Wine draws the frame of an unmanaged window itself: equal borders left, right and
+// below, and the caption on top.
+void TWineFixture::ClickInDialog(const TTopLevel& dialog, int clientWidth, int clientHeight, int x, int y) const
+{
+    const int border = (dialog.Geometry.Width - clientWidth) / 2;
+    const int top = dialog.Geometry.Height - clientHeight - border;
+    FXvfb.MovePointer(dialog.Geometry.X + border + x, dialog.Geometry.Y + top + y);
+    FXvfb.Click(TButton::Left);
+}
+
+} // namespace E2e

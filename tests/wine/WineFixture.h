@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Layout.h"
+#include "Wait.h"
+#include "Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace E2e {
+
+inline constexpr const char* WindowsMainWindowCaption = "VislampForm";
+inline constexpr std::uint32_t Black = 0x000000;
+
+// One Xvfb and one folder per test. The program is copied into a folder with a Japanese
+// name, so every path it meets (its own, its settings file's) is beyond ASCII. It runs
+// under Wine in the prefix named by WINEPREFIX, which the test run makes once.
+class TWineFixture : public ::testing::Test {
+protected:
+    TWineFixture();
+    ~TWineFixture() override;
+    void TearDown() override;
+
+    std::filesystem::path ExeDir() const { return FRoot / "輝点アプリ"; }
+    std::filesystem::path SettingsBesideExe() const { return ExeDir() / "Vislamp.ini"; }
+
+    pid_t Start();
+    // Starts the program and returns once its window shows its first picture.
+    pid_t StartShown();
+    std::optional<TTopLevel> WaitForWindowTitled(const std::string& title, std::chrono::milliseconds timeout = 20s) const;
+    // Exit status, or nothing if it still runs after the timeout.
+    std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = 20s);
+    bool Running(pid_t pid);
+
+    bool WaitForScreen(TScreenRect area, const std::function<bool(const TScreenImage&)>& condition,
+                       std::chrono::milliseconds timeout = 10s) const;
+    // The distinct sets of lit lamps seen, in order, until only the last lamp wanted is lit.
+    std::vector<std::vector<int>> WatchSweep(const Layout::TLampRow& row, int lastLamp,
+                                             const std::function<void(const TScreenImage&)>& inspect = {}) const;
+    // Clicks a point given in the client coordinates of a dialog of the given client size.
+    void ClickInDialog(const TTopLevel& dialog, int clientWidth, int clientHeight, int x, int y) const;
+
+    TXvfb FXvfb;
+
+private:
+    std::filesystem::path FRoot;
+    std::map<pid_t, std::optional<int>> FProcesses;
+    int FStarted = 0;
+};
+
+} // namespace E2e
