@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and GUI tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the settings-file fuzzer for a minute,
-# the Debian package check, then every level (unit, gui, e2e) in the dev build.
+# the Debian package check, then every level (unit, gui, e2e) in the dev build; then the
+# Windows build: cross-built for x86_64 and i686, its unit tests and end-to-end tests
+# under Wine, its packages and installer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh --tests
+scripts/install-deps.sh --tests --windows
 
 cmake --preset asan
 cmake --build --preset asan --target unit_tests gui_tests
@@ -17,3 +19,15 @@ tests/package/check-package.sh
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev
+
+# Windows: the x86_64 build with its unit tests under Wine, the i686 build (inspected
+# only: 32-bit code cannot run here), the packages, then the end-to-end tests under Wine.
+cmake --preset win64
+cmake --build --preset win64 --target all windows_packages
+ctest --preset win64
+cmake --preset win32
+cmake --build --preset win32 --target vislamp windows_packages
+tests/package/check-windows-build.sh build
+cmake --preset win64-e2e
+cmake --build --preset win64-e2e
+ctest --preset win64-e2e

@@ -31,8 +31,8 @@ windows_packages=(
   googletest
   # Wine runs the x86_64 build (never wine32: it breaks wine64, and 32-bit code cannot run here)
   wine wine64
-  # the packages: the portable zip and the NSIS installer
-  zip nsis
+  # the NSIS installer (the zip is made by cmake itself)
+  nsis
   # the end-to-end tests under Wine drive Xvfb through XTest
   xvfb xauth libx11-dev libxtst-dev libgtest-dev
 )

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Checks the Windows executables and packages without running them (32-bit code cannot run
+# here): a GUI-subsystem PE of the right machine that imports only DLLs every Windows has,
+# and zips that hold the program, README and LICENSE.
+#   check-windows-build.sh [BUILD_ROOT]      (default build/; needs win64 and win32 built)
+set -euo pipefail
+root="${1:-$(dirname "$0")/../../build}"
+# Windows' own system DLLs (msvcrt.dll is the system's C runtime, not a compiler runtime).
+allowed='ADVAPI32.dll|COMCTL32.dll|GDI32.dll|KERNEL32.dll|msvcrt.dll|ole32.dll|SHELL32.dll|USER32.dll|WINMM.dll'
+status=0
+fail() {
+  echo "FAILED: $*"
+  status=1
+}
+
+check_executable() {
+  local objdump="$1" exe="$2" format="$3"
+  [ -f "$exe" ] || { fail "$exe is missing"; return; }
+  local headers
+  headers=$("$objdump" -p "$exe")
+  grep -q "file format $format" <<<"$headers" || fail "$exe is not $format"
+  grep -qE '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$headers" || fail "$exe is not a GUI program"
+  local dlls
+  dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | sort -u)
+  [ -n "$dlls" ] || fail "$exe imports nothing"
+  while IFS= read -r dll; do
+    grep -qixE "$allowed" <<<"$dll" || fail "$exe imports $dll, which not every Windows has"
+  done <<<"$dlls"
+  echo "$exe: $(stat -c %s "$exe") bytes; imports $(tr '\n' ' ' <<<"$dlls")"
+}
+
+check_zip() {
+  local zip="$1" folder
+  folder=$(basename "$zip" .zip)
+  [ -f "$zip" ] || { fail "$zip is missing"; return; }
+  local listing
+  listing=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+  [ "$listing" = "$folder/ $folder/LICENSE.txt $folder/README.txt $folder/vislamp.exe " ] ||
+    fail "$zip holds: $listing"
+}
+
+check_executable x86_64-w64-mingw32-objdump "$root/win64/winapp/vislamp.exe" pei-x86-64
+check_executable i686-w64-mingw32-objdump "$root/win32/winapp/vislamp.exe" pei-i386
+check_zip "$root/win64/packages/vislamp-1.0.0-win64.zip"
+check_zip "$root/win32/packages/vislamp-1.0.0-win32.zip"
+[ -f "$root/win64/packages/vislamp-1.0.0-win64-setup.exe" ] || fail "the installer is missing"
+[ $status -eq 0 ] && echo "Windows executables and packages: 5 passed, 0 failed"
+exit $status

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The x86_64 installer under Wine: a silent install into Program Files with a Start-menu
+# entry, the installed program keeping its settings in the user's application data folder,
+# and a silent uninstall that removes what was installed and leaves those settings.
+#   installer-test.sh INSTALLER.exe        (as root; Debian: wine, wine64, xvfb, xdotool)
+# Program Files is not a user's to write on Windows, and root writes anywhere, so Wine runs
+# as nobody here with a prefix of its own, and the installed folder is made the
+# administrator's, read-only, as Windows has it.
+set -euo pipefail
+installer=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: needs root to run Wine as another user"
+  exit 77
+fi
+
+work=$(mktemp -d /tmp/vislamp-installer-XXXXXX)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  as_user wineserver --kill 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+home="$work/home"
+prefix="$home/prefix"
+mkdir -p "$home"
+chown nobody:nogroup "$home"
+install -m 644 "$installer" "$work/setup.exe"
+
+display=""
+as_user() {
+  setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" LANG=C.UTF-8 WINEPREFIX="$prefix" \
+    WINEDEBUG=-all DISPLAY="$display" "$@"
+}
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+# Polls a condition for at most $1 seconds.
+wait_for() {
+  local limit=$(( $1 * 10 )); shift
+  for (( i = 0; i < limit; i++ )); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+display=":$(cat "$work/display")"
+
+as_user "$here/make-prefix.sh" "$prefix" >/dev/null
+drive="$prefix/drive_c"
+installed="$drive/Program Files/Vislamp"
+shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Vislamp.lnk"
+settings="$drive/users/nobody/AppData/Roaming/Vislamp/Vislamp.ini"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vislamp'
+
+as_user wine "$work/setup.exe" /S
+as_user wineserver --wait
+for file in vislamp.exe README.txt LICENSE.txt uninstall.exe; do
+  test -f "$installed/$file" || fail "$file was not installed"
+done
+test -f "$shortcut" || fail "no Start-menu entry"
+as_user wine reg query "$key" /v DisplayName 2>/dev/null | grep -q Vislamp || fail "no uninstall entry"
+
+chown -R root:root "$installed"
+chmod -R a-w "$installed"
+DISPLAY="$display" xdotool mousemove 960 800
+as_user wine 'C:\Program Files\Vislamp\vislamp.exe' &
+program=$!
+window_shown() { DISPLAY="$display" xdotool search --name '^VislampForm$' >/dev/null 2>&1; }
+wait_for 60 window_shown || fail "the installed program never showed its window"
+# A window just mapped may not have the keyboard yet: Ctrl+Q again until the program ends.
+quit_program() {
+  DISPLAY="$display" xdotool key ctrl+q
+  wait_for 1 bash -c "! kill -0 $program 2>/dev/null"
+}
+wait_for 20 quit_program || fail "Ctrl+Q did not end the program"
+wait "$program" || fail "the program exited with $?"
+grep -qx 'Pos=515' "$settings" || fail "no settings in the application data folder"
+test ! -e "$installed/Vislamp.ini" || fail "settings were written into Program Files"
+
+chown -R nobody:nogroup "$installed"
+chmod -R u+w "$installed"
+as_user wine "$installed/uninstall.exe" /S
+as_user wineserver --wait
+wait_for 20 test ! -e "$installed" || fail "the installed folder is still there"
+test ! -e "$shortcut" || fail "the Start-menu entry is still there"
+if as_user wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
+test -f "$settings" || fail "the uninstaller removed the user's settings"
+echo "installer test: install, run, uninstall: 1 passed, 0 failed"
