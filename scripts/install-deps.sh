@@ -33,8 +33,8 @@ windows_packages=(
   wine wine64
   # the NSIS installer (the zip is made by cmake itself)
   nsis
-  # the end-to-end tests under Wine drive Xvfb through XTest
-  xvfb xauth libx11-dev libxtst-dev libgtest-dev
+  # the end-to-end tests under Wine drive Xvfb through XTest and read its cursor through XFixes
+  xvfb xauth libx11-dev libxtst-dev libxfixes-dev libgtest-dev
 )
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -301,10 +301,13 @@ TSize TLightBarWindow::ScreenSize() const
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+// Over another window, a dialog or a message box above this one, the pointer is nowhere
+// on this window: (-1, -1), which no rectangle of the window contains.
 TPoint TLightBarWindow::PointerPosition() const
 {
     POINT position{};
-    GetCursorPos(&position);
+    if (!GetCursorPos(&position) || WindowFromPoint(position) != FWindow)
+        return {-1, -1};
     ScreenToClient(FWindow, &position);
     return {int(position.x), int(position.y)};
 }

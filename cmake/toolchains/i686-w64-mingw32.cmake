@@ -2,6 +2,3 @@
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(VislampMingwTriplet i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
-# GCC 12 warns of overlapping copies inside libstdc++'s own string code at -O2 on 32-bit
-# targets (GCC bug 105329), a false alarm that would bury real warnings.
-string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-restrict")

@@ -13,3 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # The shipped program carries no symbol table: half its size otherwise.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+# GCC 12 warns of overlapping copies inside libstdc++'s own string code in optimised builds
+# (GCC bug 105329), a false alarm that would bury real warnings.
+string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-restrict")

@@ -29,6 +29,25 @@ check_executable() {
   echo "$exe: $(stat -c %s "$exe") bytes; imports $(tr '\n' ' ' <<<"$dlls")"
 }
 
+# A wide string as windres writes it back: L"\x8f1d\x70b9...".
+wide_literal() {
+  printf 'L"%s"' "$(printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n' | sed 's/..../\\x&/g')"
+}
+
+# The version record, read back from the executable's resources.
+check_version_record() {
+  local windres="$1" exe="$2" resources
+  resources=$("$windres" "$exe" -O rc 2>/dev/null) || { fail "cannot read the resources of $exe"; return; }
+  local expected
+  for expected in 'FILEVERSION 1, 0, 0, 0' 'PRODUCTVERSION 1, 0, 0, 0' 'BLOCK "041104B0"' \
+      'VALUE "ProductVersion", "1.0"' 'VALUE "ProductName", "Vislamp"' 'VALUE "InternalName", "Vislamp"' \
+      "VALUE \"FileDescription\", $(wide_literal '輝点を画面の左右に往復運動させます。')" \
+      "VALUE \"Comments\", $(wide_literal 'これはフリーソフトです。')" \
+      '"MAINICON" 14' '"CURSOR_1" 12' '"CURSOR_2" 12' 'LANGUAGE 17, 1'; do
+    grep -qF "$expected" <<<"$resources" || fail "$exe: no $expected in its resources"
+  done
+}
+
 check_zip() {
   local zip="$1" folder
   folder=$(basename "$zip" .zip)
@@ -41,8 +60,10 @@ check_zip() {
 
 check_executable x86_64-w64-mingw32-objdump "$root/win64/winapp/vislamp.exe" pei-x86-64
 check_executable i686-w64-mingw32-objdump "$root/win32/winapp/vislamp.exe" pei-i386
+check_version_record x86_64-w64-mingw32-windres "$root/win64/winapp/vislamp.exe"
+check_version_record i686-w64-mingw32-windres "$root/win32/winapp/vislamp.exe"
 check_zip "$root/win64/packages/vislamp-1.0.0-win64.zip"
 check_zip "$root/win32/packages/vislamp-1.0.0-win32.zip"
 [ -f "$root/win64/packages/vislamp-1.0.0-win64-setup.exe" ] || fail "the installer is missing"
-[ $status -eq 0 ] && echo "Windows executables and packages: 5 passed, 0 failed"
+[ $status -eq 0 ] && echo "Windows executables and packages: 7 passed, 0 failed"
 exit $status

@@ -3,6 +3,8 @@
 
 #include "Pixels.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <fstream>
@@ -26,6 +28,27 @@ namespace {
         std::vector<bool> shape;
         for (const std::uint32_t pixel : image.Pixels) {
             shape.push_back(pixel == Layout::CaptionWhite);
+        }
+        return shape;
+    }
+
+    struct TCursorShape {
+        int Width = 0;
+        int Height = 0;
+        int HotX = 0;
+        int HotY = 0;
+        std::vector<unsigned long> Pixels; // ARGB
+        bool operator==(const TCursorShape&) const = default;
+    };
+
+    // The cursor the X server shows now, as Wine gave it.
+    TCursorShape CurrentCursor(const TXvfb& xvfb)
+    {
+        TCursorShape shape;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(xvfb.Connection())) {
+            shape = {image->width, image->height, image->xhot, image->yhot,
+                     std::vector<unsigned long>(image->pixels, image->pixels + image->width * image->height)};
+            XFree(image);
         }
         return shape;
     }
@@ -136,6 +159,59 @@ namespace {
         FXvfb.TypeKey(XK_q, TModifier::Control);
         EXPECT_EQ(WaitForExit(pid), 0);
         EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=6\n");
+    }
+
+    // Over the idle bar the open hand, while dragging it the closed one: both from the
+    // program's cursor resources, 32x32, the hot spot at (7, 20) in the white palm.
+    TEST_F(TWineTest, TheBarShowsTheHandCursors)
+    {
+        StartShown();
+        const TCursorShape arrow = CurrentCursor(FXvfb);
+        const int barMiddle = Layout::DefaultBarTop + Layout::BarHeight / 2;
+        FXvfb.GlidePointer(960, 800, 960, barMiddle);
+        TCursorShape openHand;
+        ASSERT_TRUE(WaitUntil([&] { return (openHand = CurrentCursor(FXvfb)) != arrow; }, 10s)) << "no cursor over the bar";
+        EXPECT_EQ(openHand.Width, 32);
+        EXPECT_EQ(openHand.Height, 32);
+        EXPECT_EQ(openHand.HotX, 7);
+        EXPECT_EQ(openHand.HotY, 20);
+        ASSERT_EQ(openHand.Pixels.size(), 32u * 32u);
+        EXPECT_EQ(openHand.Pixels[20 * 32 + 7] & 0xFFFFFFFF, 0xFFFFFFFFu) << "the hot spot is not in the white palm";
+
+        FXvfb.PressButton(TButton::Left);
+        FXvfb.MovePointer(960, barMiddle + 40);
+        TCursorShape closedHand;
+        EXPECT_TRUE(WaitUntil([&] { return (closedHand = CurrentCursor(FXvfb)) != openHand; }, 10s));
+        EXPECT_EQ(closedHand.HotX, 7);
+        EXPECT_EQ(closedHand.HotY, 20);
+        EXPECT_NE(closedHand, arrow);
+        FXvfb.ReleaseButton(TButton::Left);
+    }
+
+    TEST_F(TWineTest, EndOfSessionClosesTheNormalWayWithTheSettingsWritten)
+    {
+        const pid_t pid = StartShown();
+        FXvfb.TypeKey(XK_Up);
+        const pid_t endSession = StartOther({"wineboot", "--end-session"});
+        EXPECT_EQ(WaitForExit(pid), 0);
+        WaitForExit(endSession);
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=7\n");
+    }
+
+    // A folder where the settings file should be cannot be replaced by a file.
+    TEST_F(TWineTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen)
+    {
+        std::filesystem::create_directory(SettingsBesideExe());
+        const pid_t pid = StartShown();
+        FXvfb.TypeKey(XK_q, TModifier::Control);
+        const auto errorBox = WaitForWindowTitled("Vislamp");
+        ASSERT_TRUE(errorBox) << "no error box";
+        EXPECT_TRUE(Running(pid));
+        EXPECT_TRUE(WaitForWindowTitled(WindowsMainWindowCaption, 0ms));
+        FXvfb.TypeKey(XK_Return);
+        EXPECT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("Vislamp", 0ms); }, 10s));
+        EXPECT_TRUE(Running(pid));
+        EXPECT_TRUE(std::filesystem::is_directory(SettingsBesideExe()));
     }
 
 } // namespace

@@ -96,6 +96,16 @@ pid_t TWineFixture::Start()
     return pid;
 }
 
+pid_t TWineFixture::StartOther(const std::vector<std::string>& arguments)
+{
+    const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
+    std::vector<std::string> command{"wine"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid = SpawnChild({command, ChildEnvironment(FXvfb), log.string()});
+    FProcesses[pid] = std::nullopt;
+    return pid;
+}
+
 pid_t TWineFixture::StartShown()
 {
     const pid_t pid = Start();

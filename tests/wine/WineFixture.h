@@ -34,6 +34,8 @@ protected:
     std::filesystem::path SettingsBesideExe() const { return ExeDir() / "Vislamp.ini"; }
 
     pid_t Start();
+    // Runs another Windows program in the same prefix and display, such as wineboot.
+    pid_t StartOther(const std::vector<std::string>& arguments);
     // Starts the program and returns once its window shows its first picture.
     pid_t StartShown();
     std::optional<TTopLevel> WaitForWindowTitled(const std::string& title, std::chrono::milliseconds timeout = 20s) const;
