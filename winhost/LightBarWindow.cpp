@@ -93,7 +93,7 @@ LRESULT CALLBACK TLightBarWindow::WindowProcedure(HWND window, UINT message, WPA
 LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_ERASEBKGND: return 0; // every pixel comes from the surface: never erase first
+    case WM_ERASEBKGND: return OnEraseBackground();
     case WM_PAINT: return OnPaint();
     case TickMessage: return OnTick();
     case RequestedPaintMessage: return OnRequestedPaint();
@@ -111,7 +111,7 @@ LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_SYSKEYDOWN: return OnSystemKeyDown(wParam, lParam);
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
     case WM_CLOSE: return OnClose();
-    case WM_QUERYENDSESSION: return TRUE;
+    case WM_QUERYENDSESSION: return OnQueryEndSession();
     case WM_ENDSESSION: return OnEndSession(wParam);
     case WM_DESTROY: return OnDestroy();
     default: return DefWindowProcW(FWindow, message, wParam, lParam);
@@ -151,6 +151,12 @@ void TLightBarWindow::PresentScreenChanges()
 void TLightBarWindow::ShowError(const std::string& message) const
 {
     MessageBoxW(FWindow, WideFromUtf8(message).c_str(), L"Vislamp", MB_OK | MB_ICONERROR);
+}
+
+// Every pixel comes from the surface: the background is never erased first.
+LRESULT TLightBarWindow::OnEraseBackground()
+{
+    return 0;
 }
 
 LRESULT TLightBarWindow::OnPaint()
@@ -282,6 +288,12 @@ LRESULT TLightBarWindow::OnClose()
     return 0;
 }
 
+// Nothing here stands in the way of logging off; the closing comes with WM_ENDSESSION.
+LRESULT TLightBarWindow::OnQueryEndSession()
+{
+    return TRUE;
+}
+
 // The session ends once this returns: close the normal way, settings written, now.
 LRESULT TLightBarWindow::OnEndSession(WPARAM ending)
 {
@@ -345,12 +357,24 @@ void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
 
 bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 {
-    return ::RunSettingsDialog(FInstance, FWindow, settings);
+    const bool confirmed = ::RunSettingsDialog(FInstance, FWindow, settings);
+    TakeBackKeyboard();
+    return confirmed;
 }
 
 void TLightBarWindow::RunVersionDialog()
 {
     ::RunVersionDialog(FInstance, FWindow);
+    TakeBackKeyboard();
+}
+
+// The system activates the owner of a dialog that closes, but not always before the next
+// key arrives (Wine without a window manager hands the keyboard back later): the shortcuts
+// must work at once.
+void TLightBarWindow::TakeBackKeyboard()
+{
+    SetForegroundWindow(FWindow);
+    SetFocus(FWindow);
 }
 
 void TLightBarWindow::CloseWindow()

@@ -47,6 +47,7 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // One named handler per message the window answers itself.
+    LRESULT OnEraseBackground();
     LRESULT OnPaint();
     LRESULT OnTick();
     LRESULT OnRequestedPaint();
@@ -57,6 +58,7 @@ private:
     LRESULT OnSystemKeyDown(WPARAM virtualKey, LPARAM lParam);
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
     LRESULT OnClose();
+    LRESULT OnQueryEndSession();
     LRESULT OnEndSession(WPARAM ending);
     LRESULT OnDestroy();
 
@@ -66,6 +68,7 @@ private:
     void PresentScreenChanges();
     void PaintRect(HDC context, const RECT& rect) const;
     void ShowError(const std::string& message) const;
+    void TakeBackKeyboard();
 
     HINSTANCE FInstance;
     HWND FWindow = nullptr;

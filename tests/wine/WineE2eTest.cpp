@@ -166,25 +166,33 @@ namespace {
     TEST_F(TWineTest, TheBarShowsTheHandCursors)
     {
         StartShown();
-        const TCursorShape arrow = CurrentCursor(FXvfb);
         const int barMiddle = Layout::DefaultBarTop + Layout::BarHeight / 2;
         FXvfb.GlidePointer(960, 800, 960, barMiddle);
+        // Wine may pass through a blank cursor while it switches, and sets the shape as the
+        // pointer moves: a hand that trembles a pixel, until a hand-sized cursor shows.
+        const auto isHand = [](const TCursorShape& shape) { return shape.Width == 32 && shape.Height == 32; };
+        int tremble = 0;
+        const auto handAppears = [&](int y, TCursorShape& shape, const TCursorShape& unlike) {
+            return WaitUntil(
+                [&] {
+                    FXvfb.MovePointer(960 + (++tremble % 2), y);
+                    shape = CurrentCursor(FXvfb);
+                    return isHand(shape) && shape != unlike;
+                },
+                10s);
+        };
         TCursorShape openHand;
-        ASSERT_TRUE(WaitUntil([&] { return (openHand = CurrentCursor(FXvfb)) != arrow; }, 10s)) << "no cursor over the bar";
-        EXPECT_EQ(openHand.Width, 32);
-        EXPECT_EQ(openHand.Height, 32);
+        ASSERT_TRUE(handAppears(barMiddle, openHand, {})) << "no hand over the bar: " << openHand.Width << "x" << openHand.Height;
         EXPECT_EQ(openHand.HotX, 7);
         EXPECT_EQ(openHand.HotY, 20);
         ASSERT_EQ(openHand.Pixels.size(), 32u * 32u);
         EXPECT_EQ(openHand.Pixels[20 * 32 + 7] & 0xFFFFFFFF, 0xFFFFFFFFu) << "the hot spot is not in the white palm";
 
         FXvfb.PressButton(TButton::Left);
-        FXvfb.MovePointer(960, barMiddle + 40);
         TCursorShape closedHand;
-        EXPECT_TRUE(WaitUntil([&] { return (closedHand = CurrentCursor(FXvfb)) != openHand; }, 10s));
+        EXPECT_TRUE(handAppears(barMiddle + 40, closedHand, openHand)) << "no closed hand while dragging";
         EXPECT_EQ(closedHand.HotX, 7);
         EXPECT_EQ(closedHand.HotY, 20);
-        EXPECT_NE(closedHand, arrow);
         FXvfb.ReleaseButton(TButton::Left);
     }
 
