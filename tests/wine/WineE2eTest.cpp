@@ -7,6 +7,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -104,10 +105,16 @@ namespace {
 
     TEST_F(TWineTest, SettingsDialogGivesABlueFiveLampSweep)
     {
-        StartShown();
+        const pid_t pid = StartShown();
         FXvfb.TypeKey(XK_o, TModifier::Control);
-        const auto dialog = WaitForWindowTitled("設定");
-        ASSERT_TRUE(dialog) << "the settings dialog never showed";
+        // Centred on the main window, which covers the screen; Wine may map it before it moves it there.
+        const auto centred = [this](const TTopLevel& window) {
+            return std::abs(window.Geometry.X * 2 + window.Geometry.Width - FXvfb.Size().Width) <= 1
+                   && std::abs(window.Geometry.Y * 2 + window.Geometry.Height - FXvfb.Size().Height) <= 1;
+        };
+        const auto dialog = FXvfb.WaitForTopLevel(
+            [&](const TTopLevel& window) { return window.Viewable && window.Title == "設定" && centred(window); }, 20s);
+        ASSERT_TRUE(dialog) << "the settings dialog never showed centred";
         // Mapped is not yet ready for input: wait for its face to be painted.
         const TScreenRect face{dialog->Geometry.X + dialog->Geometry.Width / 2, dialog->Geometry.Y + dialog->Geometry.Height - 8, 1, 1};
         ASSERT_TRUE(WaitForScreen(face, [](const TScreenImage& image) { return image.Pixels.front() != Black; }));
@@ -119,11 +126,18 @@ namespace {
         FXvfb.TypeKey(XK_5);
         ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 46 + 37, 115 + 11); // BTNok
         ASSERT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("設定", 0ms); }, 10s));
-        // The window beneath has drawn where the dialog was, so it has the keyboard again.
-        const TScreenRect middle{dialog->Geometry.X + dialog->Geometry.Width / 2, dialog->Geometry.Y + dialog->Geometry.Height / 2, 1, 1};
-        ASSERT_TRUE(WaitForScreen(middle, [](const TScreenImage& image) { return image.Pixels.front() == Black; }));
-
+        // The choice is the window's: it is what the window writes when it closes, and what the
+        // next start sweeps with. Wine without a window manager gives the keyboard back to the
+        // main window only when it is clicked: a click where nothing reacts, then Ctrl+Q.
         FXvfb.MovePointer(FXvfb.Size().Width / 2, FXvfb.Size().Height * 3 / 4);
+        FXvfb.Click(TButton::Left);
+        ASSERT_TRUE(WaitUntil([&] {
+            FXvfb.TypeKey(XK_q, TModifier::Control);
+            return WaitForExit(pid, 1s).has_value();
+        }, 20s)) << "Ctrl+Q never reached the window";
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=2\nNum=5\nRate=6\n");
+
+        StartShown();
         FXvfb.TypeKey(XK_s, TModifier::Control);
         const Layout::TLampRow row = Layout::FiveLampRow();
         std::vector<std::uint32_t> rims;
