@@ -62,6 +62,8 @@ void TLightBarWindow::Open(TFormEvents& form)
     FSurface = QImage(reinterpret_cast<const uchar*>(screen.Bits()), screen.Width(), screen.Height(),
                       qsizetype(screen.Width()) * 4, QImage::Format_RGB32);
     show();
+    // A bare X server gives no window the focus, so keys would reach it only under the pointer.
+    Activate();
     RequestRepaint();
 }
 
@@ -87,6 +89,8 @@ TPoint TLightBarWindow::PointerPosition() const
 
 void TLightBarWindow::SetTimer(TTimerState state)
 {
+    // The timer runs exactly while the lamp moves.
+    FScreenAwake.Set(state == TTimerState::Enabled ? TWakefulness::KeptAwake : TWakefulness::MayBlank);
     // Enabling a running timer must not restart its period.
     if (state == TTimerState::Disabled)
         FTimer.stop();
@@ -257,7 +261,8 @@ void TLightBarWindow::keyPressEvent(QKeyEvent* event)
 {
     if (IsModifierKey(event->key()))
         return;
-    Dispatch([&] { FForm->FormKeyDown(KeyOf(event->key()), ShiftStateOf(event->modifiers())); });
+    const TKey key = KeyOf(event->key(), FShortcutLetters.LetterOfXKey(event->nativeScanCode()));
+    Dispatch([&] { FForm->FormKeyDown(key, ShiftStateOf(event->modifiers())); });
 }
 
 void TLightBarWindow::closeEvent(QCloseEvent* event)
@@ -275,7 +280,7 @@ void TLightBarWindow::closeEvent(QCloseEvent* event)
     if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
         return event->ignore();
     // The form is done: nothing queued may reach it or its pixels any more.
-    FTimer.stop();
+    SetTimer(TTimerState::Disabled);
     FForm = nullptr;
     FSurface = QImage();
     event->accept();

@@ -3,6 +3,8 @@
 #include "lightbar/Host.h"
 #include "qthost/HostCursors.h"
 #include "qthost/HostText.h"
+#include "qthost/ScreenAwake.h"
+#include "qthost/ShortcutLetters.h"
 
 #include <QImage>
 #include <QTimer>
@@ -75,4 +77,6 @@ private:
     bool FLeftPressed = false;
     TCursorOverrides FCursors;
     THostText FText;
+    TScreenAwake FScreenAwake;
+    TShortcutLetters FShortcutLetters;
 };

@@ -131,7 +131,9 @@ pid_t TVislampRun::Start()
     }
     arguments.push_back((ExeDir() / "vislamp").string());
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
-    const pid_t pid = SpawnChild({arguments, ChildEnvironment(FXvfb, FRoot), log.string()});
+    std::vector<std::string> environment = ChildEnvironment(FXvfb, FRoot);
+    environment.insert(environment.end(), FExtraEnvironment.begin(), FExtraEnvironment.end());
+    const pid_t pid = SpawnChild({arguments, environment, log.string()});
     FProcesses[pid] = std::nullopt;
     return pid;
 }

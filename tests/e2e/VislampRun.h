@@ -42,6 +42,8 @@ public:
     // so that a test need not know their names.
     std::vector<std::filesystem::path> RuntimeEntries(std::filesystem::file_type type) const;
 
+    // "NAME=value" for every program started from now on, beside the sandbox's own.
+    void AddEnvironment(std::string entry) { FExtraEnvironment.push_back(std::move(entry)); }
     pid_t Start();
     // The viewable main window of that process (Qt's hidden 1x1 helpers do not count).
     std::optional<TTopLevel> WaitForMainWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
@@ -66,6 +68,7 @@ private:
     std::filesystem::path FRoot;
     std::map<pid_t, std::optional<int>> FProcesses; // exit status once reaped
     int FStarted = 0;
+    std::vector<std::string> FExtraEnvironment;
 };
 
 } // namespace E2e
