@@ -44,8 +44,14 @@ xcb_connection_t* XConnection()
 
 TShortcutLetters::TShortcutLetters()
     : FContext(xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref)
-    , FLatinReference(CompileKeymap("us", ""))
 {
+}
+
+xkb_keymap* TShortcutLetters::LatinReference()
+{
+    if (!FLatinReference)
+        FLatinReference = CompileKeymap("us", "");
+    return FLatinReference.get();
 }
 
 std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> TShortcutLetters::CompileKeymap(const char* layouts,
@@ -57,16 +63,17 @@ std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> TShortcutLetters::CompileKeym
     return {xkb_keymap_new_from_names(FContext.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref};
 }
 
-char TShortcutLetters::LetterOf(xkb_keymap* keymap, xkb_layout_index_t layout, xkb_keycode_t keyCode) const
+char TShortcutLetters::LetterOf(xkb_keymap* keymap, xkb_layout_index_t layout, xkb_keycode_t keyCode)
 {
     if (IsLatinLayout(keymap, layout))
         return BaseLetter(keymap, layout, keyCode);
     // Key names (<AD01> ...) say where a key sits, whichever key codes the server numbers them by.
     const char* name = xkb_keymap_key_get_name(keymap, keyCode);
-    if (name == nullptr || !FLatinReference)
+    xkb_keymap* reference = LatinReference();
+    if (name == nullptr || reference == nullptr)
         return '\0';
-    const xkb_keycode_t reference = xkb_keymap_key_by_name(FLatinReference.get(), name);
-    return reference == XKB_KEYCODE_INVALID ? '\0' : BaseLetter(FLatinReference.get(), 0, reference);
+    const xkb_keycode_t referenceKey = xkb_keymap_key_by_name(reference, name);
+    return referenceKey == XKB_KEYCODE_INVALID ? '\0' : BaseLetter(reference, 0, referenceKey);
 }
 
 // Asked afresh for every key: the user may switch layouts or load another keymap at any time,

@@ -27,7 +27,7 @@ class TShortcutLetterTest : public ::testing::TestWithParam<TLetterCase> {};
 TEST_P(TShortcutLetterTest, KeyStandsForItsLetter)
 {
     const TLetterCase& letterCase = GetParam();
-    const TShortcutLetters letters;
+    TShortcutLetters letters;
     const auto keymap = letters.CompileKeymap(letterCase.Layouts, letterCase.Variants);
     ASSERT_NE(keymap, nullptr) << "no keymap: is xkb-data installed?";
     const xkb_keycode_t key = xkb_keymap_key_by_name(keymap.get(), letterCase.KeyName);
