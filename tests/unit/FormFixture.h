@@ -27,6 +27,8 @@ public:
     std::function<bool(TLampSettings&)> SettingsDialog = [](TLampSettings&) { return false; };
     std::function<void()> VersionDialog = [] {};
     int CloseRequests = 0;
+    std::vector<TCueSide> Cues;
+    int CueStops = 0;
 
     // Each character of a caption is a solid 6x12 box in its colour, so tests can see
     // where and in which colour a caption landed.
@@ -42,6 +44,8 @@ public:
     bool RunSettingsDialog(TLampSettings& settings) override { return SettingsDialog(settings); }
     void RunVersionDialog() override { VersionDialog(); }
     void CloseWindow() override { ++CloseRequests; }
+    void PlayCue(TCueSide side, const TTone&) override { Cues.push_back(side); }
+    void StopCues() override { ++CueStops; }
 
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
@@ -89,6 +93,7 @@ public:
     using TVislampForm::DrawMenu;
     using TVislampForm::StartSweep;
     using TVislampForm::StopSweep;
+    using TVislampForm::SetSpeedLevel;
     using TVislampForm::FBackBuffer;
     using TVislampForm::FBarRect;
     using TVislampForm::FBarTop;
@@ -110,6 +115,7 @@ public:
     using TVislampForm::FMenuShown;
     using TVislampForm::FPaintState;
     using TVislampForm::FAboutOpen;
+    using TVislampForm::FSession;
     using TVislampForm::FPrevLamp;
     using TVislampForm::FRowLeft;
     using TVislampForm::FRowSpan;
