@@ -40,6 +40,8 @@ void TVislampForm::StartSweep()
     FPassCount = 0;
     FSetDone = false;
     DrawLamp(0, TLampState::Lit);
+    if (FSession.Sound)
+        FHost.PrepareCues();
     FHost.SetTimer(TTimerState::Enabled);
     FRunning = true;
 }
