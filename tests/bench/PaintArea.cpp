@@ -57,7 +57,7 @@ void PaintOneStep(TSweepingForm& sweep, TTally& tally)
     changes.clear();
     sweep.Form.FormPaint();
     tally.AddStep(changes);
-    tally.OtherPaintState += sweep.Form.PaintState() != 2;
+    tally.OtherPaintState += sweep.Form.FPaintState != 2;
     changes.clear();
 }
 
