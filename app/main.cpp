@@ -6,6 +6,7 @@
 #include "qthost/Resources.h"
 #include "qthost/TerminationSignals.h"
 #include "toolkit/Exception.h"
+#include "toolkit/SettingsLocation.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,12 +20,11 @@ namespace {
 void RunMainWindow(QApplication& application, const TSingleInstance& instance)
 {
     TLightBarWindow window;
-    TVislampForm form(window, LoadArtwork(), QCoreApplication::applicationDirPath().toStdString() + "/");
-    TVislampFormEvents events(form);
+    TVislampForm form(window, LoadArtwork(), SettingsFileName(QCoreApplication::applicationDirPath().toStdString()));
     // Before the window shows: a signal that comes while it opens waits in the pipe
     // and closes the window, settings written, as soon as the loop runs.
     TTerminationSignals terminationSignals(window);
-    window.Open(events);
+    window.Open(form);
     TActivationServer activation(window, QString::fromLocal8Bit(instance.SocketPath()));
     application.exec();
 }

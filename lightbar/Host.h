@@ -1,38 +1,102 @@
 #pragma once
 
+// The contract between the main window and the platform that shows it. THost is what
+// the window asks of its host; TFormEvents is what a host calls on the window. The Qt
+// host, the Win32 host and the tests' fake host each keep every rule written here.
+
 #include "lightbar/LampSettings.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Geometry.h"
 
 #include <string>
+#include <vector>
+
+// The period of the window's timer. The sweep counts ticks of exactly this length, so
+// every host delivers TMmainTimer this often while the timer is enabled.
+inline constexpr int TickMilliseconds = 10;
 
 enum class TCursorOverride { None = 0, OpenHand = 1, ClosedHand = 2 };
 enum class TStayOnTop { Off, On };
 enum class TTimerState { Disabled, Enabled };
 
-// Everything the main window needs from the platform. The Qt host implements it;
-// tests drive the window through a fake.
+enum class TMouseButton { Left, Right, Middle };
+// The keys the window acts on, by the key's identity (the letter's key), not by the
+// character the keyboard layout makes of it.
+enum class TKey { Up, Down, O, Q, R, S, V, Other };
+
+struct TShiftState {
+    bool Shift = false;
+    bool Ctrl = false;
+    bool Alt = false;
+};
+
+// Everything the main window needs from the platform.
 class THost {
 public:
     virtual ~THost() = default;
 
+    // The primary screen, which the window covers exactly.
     virtual TSize ScreenSize() const = 0;
-    // In client coordinates, read when asked (not taken from the event being handled).
+    // In client coordinates, as it is now (not taken from the event being handled). When the
+    // pointer is not over the window (another monitor, a window above it) the answer is a point
+    // that no rectangle of the window contains, such as (-1, -1), as if it had left the screen.
     virtual TPoint PointerPosition() const = 0;
 
+    // Enabling a timer that runs must not restart its period.
     virtual void SetTimer(TTimerState state) = 0;
-    // Asks for one FormPaint call soon; several requests before it runs make one call.
+    // Asks for one FormPaint call soon, outside the call being handled; several requests
+    // before it runs make one call.
     virtual void RequestRepaint() = 0;
+    // Application-wide: it applies whatever is under the pointer until set back to None.
     virtual void SetCursorOverride(TCursorOverride cursor) = 0;
+    // Switched without re-creating or hiding the window.
     virtual void SetStayOnTop(TStayOnTop stayOnTop) = 0;
 
-    // Modal; true when the user confirmed with OK, having edited settings in place.
+    // Modal; true when the user confirmed with OK, having edited settings in place. Timer
+    // ticks and repaints keep reaching the window while the dialog runs.
     virtual bool RunSettingsDialog(TLampSettings& settings) = 0;
     virtual void RunVersionDialog() = 0;
-    // Closes the window the normal way, which calls FormClose.
+    // Closes the window the normal way, which calls FormClose; not before the call that
+    // asked for it has returned.
     virtual void CloseWindow() = 0;
 
-    // UTF-8 captions in the default UI font at 8 points, transparent background.
+    // UTF-8 captions in the default UI font at 8 points, unsmoothed, transparent background:
+    // only the glyphs' pixels change.
     virtual TSize MeasureText(const std::string& text) = 0;
     virtual void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) = 0;
+};
+
+// What a host calls on the main window. Every call may throw TException: the host shows
+// the message in its error box titled "Vislamp" and goes on with its event loop. After
+// every call, whether it threw or not, the host takes the screen changes and presents them.
+class TFormEvents {
+public:
+    virtual ~TFormEvents() = default;
+
+    // Once, before the window is first shown; sizes the screen surface to ScreenSize().
+    virtual void FormCreate() = 0;
+    // When the window is asked to close. A throw means the settings could not be written:
+    // the window stays open, and a later close tries again.
+    virtual void FormClose() = 0;
+    // For each RequestRepaint (coalesced); also what an exposed area is drawn from, through
+    // Screen(), never by calling this.
+    virtual void FormPaint() = 0;
+    // Every TickMilliseconds while the timer is enabled.
+    virtual void TMmainTimer() = 0;
+    // For a left release that follows a left press on the window, before its FormMouseUp.
+    // The second press of a double click is a press without a click of its own.
+    virtual void FormClick() = 0;
+    virtual void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) = 0;
+    virtual void FormMouseMove(TShiftState shift, int x, int y) = 0;
+    // Every release of a button pressed on the window, also when it comes after a click.
+    virtual void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) = 0;
+    // Modifier keys pressed on their own are never sent: only the key they modify.
+    virtual void FormKeyDown(TKey key, TShiftState shift) = 0;
+
+    // What stands on the screen. Its pixels keep their address and size from FormCreate on,
+    // so a host may wrap them once.
+    virtual const TBitmap& Screen() const = 0;
+    // Replaces changes with the rectangles of Screen() changed since the last take. Taking
+    // into the same vector each time keeps its capacity, so a tick allocates nothing.
+    virtual void TakeScreenChanges(std::vector<TRect>& changes) = 0;
 };

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-TVislampForm::TVislampForm(THost& host, TArtwork artwork, std::string exeDir)
-    : FHost(host), FArtwork(std::move(artwork)), FExeDir(std::move(exeDir))
+TVislampForm::TVislampForm(THost& host, TArtwork artwork, std::string settingsFileName)
+    : FHost(host), FArtwork(std::move(artwork)), FSettingsFileName(std::move(settingsFileName))
 {
     FMenuRect = {0, 0, 350, 36};
     LayoutButtons();
@@ -73,6 +73,12 @@ void TVislampForm::FormClose()
         FHost.RequestRepaint();
         throw;
     }
+}
+
+void TVislampForm::TakeScreenChanges(std::vector<TRect>& changes)
+{
+    changes.clear();
+    changes.swap(FScreenChanges);
 }
 
 void TVislampForm::Exit()

@@ -1,7 +1,6 @@
 // The settings file: four integers in section Pref, read at creation, written at close.
 #include "lightbar/VislampForm.h"
 
-#include "toolkit/Files.h"
 #include "toolkit/IniFile.h"
 
 namespace {
@@ -12,7 +11,6 @@ constexpr std::string_view Section = "Pref";
 
 void TVislampForm::LoadSettings()
 {
-    FSettingsFileName = ::SettingsFileName(FExeDir);
     const TIniFile ini(FSettingsFileName);
     FBarTop = ini.ReadInteger(Section, "Pos", (FBufferRect.Height() - FBarHeight) / 2);
     FLampSettings.Color = ini.ReadInteger(Section, "Color", 1);

@@ -5,12 +5,6 @@
 
 int SweepDirection = 1;
 
-namespace {
-
-constexpr int TickMilliseconds = 10;
-
-} // namespace
-
 TPoint TVislampForm::LampPosition(int index) const
 {
     return {index * (FLampGap + 40) + FRowLeft, FBarTop + 5};

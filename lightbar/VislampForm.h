@@ -11,15 +11,6 @@
 #include <string_view>
 #include <vector>
 
-enum class TMouseButton { Left, Right, Middle };
-enum class TKey { Up, Down, O, Q, R, S, V, Other };
-
-struct TShiftState {
-    bool Shift = false;
-    bool Ctrl = false;
-    bool Alt = false;
-};
-
 enum class TLampState { Unlit = 0, Lit = 1, Dim = 2 };
 
 // Milliseconds per sweep step, by speed level 1..10; index 0 is never used.
@@ -36,26 +27,27 @@ extern int SweepDirection;
 
 // The full-screen light bar: all of the main window's state and behaviour.
 // It draws into its own back buffer and screen surface and reaches the platform
-// only through THost, so it runs the same under Qt and under a test's fake host.
-class TVislampForm {
+// only through THost, so it runs the same under every host and under a test's fake one.
+class TVislampForm : public TFormEvents {
 public:
-    TVislampForm(THost& host, TArtwork artwork, std::string exeDir);
+    // The application decides where the settings file lives; the window only reads and writes it.
+    TVislampForm(THost& host, TArtwork artwork, std::string settingsFileName);
     // The canvases point into the form's own bitmaps.
     TVislampForm(const TVislampForm&) = delete;
     TVislampForm& operator=(const TVislampForm&) = delete;
 
-    // Window events, called by the host.
-    void FormCreate();
+    // Window events, called by the host (the rules are in Host.h).
+    void FormCreate() override;
     // Stops the sweep and writes the settings; throws TException when the file
     // cannot be written, in which case the window must stay open.
-    void FormClose();
-    void FormPaint();
-    void TMmainTimer();
-    void FormClick();
-    void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void FormMouseMove(TShiftState shift, int x, int y);
-    void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y);
-    void FormKeyDown(TKey key, TShiftState shift);
+    void FormClose() override;
+    void FormPaint() override;
+    void TMmainTimer() override;
+    void FormClick() override;
+    void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void FormMouseMove(TShiftState shift, int x, int y) override;
+    void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void FormKeyDown(TKey key, TShiftState shift) override;
 
     // Commands of the menu and the keys.
     void Exit();
@@ -65,9 +57,8 @@ public:
     void ShowAllLamps();
     void OpenVersion();
 
-    // What stands on the screen, and the rectangles of it changed since the host last looked.
-    const TBitmap& Screen() const { return FScreen; }
-    std::vector<TRect>& ScreenChanges() { return FScreenChanges; }
+    const TBitmap& Screen() const override { return FScreen; }
+    void TakeScreenChanges(std::vector<TRect>& changes) override;
     const std::string& SettingsFileName() const { return FSettingsFileName; }
 
 protected:
@@ -115,7 +106,6 @@ protected:
     THost& FHost;
     TArtwork FArtwork;
 
-    std::string FExeDir;
     std::string FSettingsFileName;
     int FCurLamp = 0;
     int FPrevLamp = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lightbar/VislampForm.h"
+#include "lightbar/Host.h"
 
 #include <Qt>
 

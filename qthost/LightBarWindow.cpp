@@ -29,7 +29,7 @@ TLightBarWindow::TLightBarWindow(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 
     FTimer.setTimerType(Qt::PreciseTimer);
-    FTimer.setInterval(10);
+    FTimer.setInterval(TickMilliseconds);
     connect(&FTimer, &QTimer::timeout, this, [this] { Dispatch([this] { FForm->TMmainTimer(); }); });
 }
 
@@ -156,11 +156,9 @@ bool TLightBarWindow::Dispatch(TAction&& action)
 
 void TLightBarWindow::PresentScreenChanges()
 {
-    std::vector<TRect>& changes = FForm->ScreenChanges();
-    for (const TRect& rect : changes)
+    FForm->TakeScreenChanges(FScreenChanges);
+    for (const TRect& rect : FScreenChanges)
         update(rect.Left, rect.Top, rect.Width(), rect.Height());
-    // clear() keeps the capacity, so a tick allocates nothing.
-    changes.clear();
 }
 
 void TLightBarWindow::paintEvent(QPaintEvent* event)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "lightbar/Host.h"
-#include "qthost/FormEvents.h"
 #include "qthost/HostCursors.h"
 #include "qthost/HostText.h"
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 // The main window on the screen: a frameless, stay-on-top widget over the
 // primary screen. Each Qt event becomes one call of the form's handlers; what
@@ -57,6 +58,7 @@ private:
     void ForwardPress(QMouseEvent* event, TClickArming arming);
 
     TFormEvents* FForm = nullptr;
+    std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
     // Wrapped once around the form's screen pixels, whose size is fixed after FormCreate.
     QImage FSurface;
     QTimer FTimer;

@@ -2,16 +2,11 @@
 
 #include "toolkit/Color.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/PixelStorage.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-// Storage for pixels. A full-screen bitmap is 8 MB; backed by 4 KB pages it costs a page
-// fault per 4 KB when first written, which on a virtual machine is most of the time to
-// the first frame, so large rasters ask the kernel for huge pages where it offers them.
-void* AllocatePixelStorage(std::size_t bytes);
-void FreePixelStorage(void* storage, std::size_t bytes);
 
 template <typename TPixel>
 struct TPixelAllocator {

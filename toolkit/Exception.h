@@ -8,3 +8,16 @@ class TException : public std::runtime_error {
 public:
     explicit TException(const std::string& message) : std::runtime_error(message) {}
 };
+
+// A file that could not be written. The message is the user's; SystemError keeps the
+// system's reason (errno, GetLastError()) for whoever needs more, 0 when the program itself
+// refused (it would not replace a file it could not read).
+class TFileWriteError : public TException {
+public:
+    TFileWriteError(const std::string& fileName, int systemError)
+        : TException(fileName + " に書き込めません"), SystemError(systemError)
+    {
+    }
+
+    int SystemError;
+};

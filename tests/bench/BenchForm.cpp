@@ -2,18 +2,19 @@
 
 #include "tests/support/Layout.h"
 #include "tests/support/TestArtwork.h"
+#include "toolkit/SettingsLocation.h"
 
 #include <stdexcept>
 
 TSweepingForm::TSweepingForm()
-    : Form(Host, TestArtwork(), Dir.Path())
+    : Form(Host, TestArtwork(), SettingsFileName(Dir.Path()))
 {
     const TestSupport::TScreenPoint rest = TestSupport::Layout::RestingPointer({});
     Host.Pointer = {rest.X, rest.Y};
     Form.FormCreate();
     Form.ToggleRun();
     Form.FormPaint();
-    Form.ScreenChanges().clear();
+    Form.TakeScreenChanges(Changes);
 }
 
 int TSweepingForm::TickToStep()

@@ -4,6 +4,8 @@
 #include "tests/support/FormProbe.h"
 #include "tests/support/TempDir.h"
 
+#include <vector>
+
 // A created form over the fake host, sweeping, after the first repaint (so in paint
 // state 2), with the pointer resting away from the menu and the close box, the timer
 // driven by hand and the settings directory private: the sweep's own cost, without Qt.
@@ -17,4 +19,5 @@ public:
     TFakeHost Host;
     TTempDir Dir;
     TFormProbe Form;
+    std::vector<TRect> Changes; // taken from the form as a host takes them
 };

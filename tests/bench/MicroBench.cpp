@@ -44,7 +44,7 @@ void TimerTick(benchmark::State& state)
     TAllocationProbe probe(state);
     for (auto _ : state) {
         sweep.Form.TMmainTimer();
-        sweep.Form.ScreenChanges().clear();
+        sweep.Form.TakeScreenChanges(sweep.Changes);
     }
 }
 BENCHMARK(TimerTick);
@@ -57,8 +57,8 @@ void Step(benchmark::State& state)
     for (auto _ : state) {
         sweep.TickToStep();
         sweep.Form.FormPaint();
-        benchmark::DoNotOptimize(sweep.Form.ScreenChanges().data());
-        sweep.Form.ScreenChanges().clear();
+        sweep.Form.TakeScreenChanges(sweep.Changes);
+        benchmark::DoNotOptimize(sweep.Changes.data());
     }
 }
 BENCHMARK(Step);
@@ -71,7 +71,7 @@ void FormPaintState2(benchmark::State& state)
     for (auto _ : state) {
         sweep.Form.FormPaint();
         benchmark::DoNotOptimize(sweep.Form.Screen().Bits());
-        sweep.Form.ScreenChanges().clear();
+        sweep.Form.TakeScreenChanges(sweep.Changes);
     }
     if (sweep.Form.FPaintState != 2)
         state.SkipWithError("the form left paint state 2");

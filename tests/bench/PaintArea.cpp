@@ -51,14 +51,14 @@ struct TTally {
 // Ticks are meant to draw only into the back buffer; the step's repaint alone reaches the screen.
 void PaintOneStep(TSweepingForm& sweep, TTally& tally)
 {
-    std::vector<TRect>& changes = sweep.Form.ScreenChanges();
+    std::vector<TRect>& changes = sweep.Changes;
     sweep.TickToStep();
+    sweep.Form.TakeScreenChanges(changes);
     tally.ChangesFromTicks += long(changes.size());
-    changes.clear();
     sweep.Form.FormPaint();
+    sweep.Form.TakeScreenChanges(changes);
     tally.AddStep(changes);
     tally.OtherPaintState += sweep.Form.FPaintState != 2;
-    changes.clear();
 }
 
 void Report(const TTally& tally)

@@ -6,6 +6,7 @@
 #include "tests/support/TestArtwork.h"
 #include "tests/support/TextFile.h"
 #include "toolkit/IniFile.h"
+#include "toolkit/SettingsLocation.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -197,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TFakeHost host;
     // One window for the whole run: creation reads every value afresh, and reusing the
     // full-screen bitmaps keeps a run from being all page faults.
-    static TFormProbe form(host, TestArtwork(), directory.Path());
+    static TFormProbe form(host, TestArtwork(), SettingsFileName(directory.Path()));
 
     const std::string fileName = directory.Path() + "Vislamp.ini";
     const std::string_view input(reinterpret_cast<const char*>(data), size);

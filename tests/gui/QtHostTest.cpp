@@ -96,7 +96,11 @@ public:
     void FormKeyDown(TKey key, TShiftState shift) override { Calls.push_back("Key " + Describe(key) + Describe(shift)); }
 
     const TBitmap& Screen() const override { return Surface; }
-    std::vector<TRect>& ScreenChanges() override { return Changes; }
+    void TakeScreenChanges(std::vector<TRect>& changes) override
+    {
+        changes.assign(Changes.begin(), Changes.end());
+        Changes.clear();
+    }
 
 private:
     QWidget& FWindow;

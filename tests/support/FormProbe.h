@@ -2,6 +2,8 @@
 
 #include "lightbar/VislampForm.h"
 
+#include <vector>
+
 // The main window with its state opened, for tests, benchmarks and the fuzzer to look at.
 class TFormProbe : public TVislampForm {
 public:
@@ -40,6 +42,14 @@ public:
     using TVislampForm::FSpeedLevel;
     using TVislampForm::FStepPeriod;
     using TVislampForm::LampPosition;
+
+    // The screen changes since the last take, as a host takes them.
+    std::vector<TRect> TakeChanges()
+    {
+        std::vector<TRect> changes;
+        TakeScreenChanges(changes);
+        return changes;
+    }
 
     // The lamp whose centre is lit in the back buffer, -1 for none, -2 for more than one.
     int LitLamp() const;

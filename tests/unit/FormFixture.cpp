@@ -1,9 +1,11 @@
 #include "FormFixture.h"
 
+#include "toolkit/SettingsLocation.h"
+
 void FormTest::Create(TSize screen)
 {
     Host.Screen = screen;
-    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), Dir.Path());
+    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), SettingsFileName(Dir.Path()));
     Form->FormCreate();
 }
 

@@ -7,6 +7,7 @@
 
 #include "toolkit/Exception.h"
 #include "toolkit/IniFile.h"
+#include "toolkit/SettingsLocation.h"
 
 #include <map>
 #include <optional>
@@ -303,7 +304,7 @@ std::string HostileFileTest::OpenAndClose(TValues& values, std::optional<std::st
     const bool dropRoot = GetParam().Isolation == TIsolation::Unprivileged && geteuid() == 0;
     if (dropRoot && (setegid(NobodyId) != 0 || seteuid(NobodyId) != 0))
         return std::string(SkipMark) + "cannot switch to an unprivileged user";
-    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), FPlaces.Bin);
+    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), SettingsFileName(FPlaces.Bin));
     Form->FormCreate();
     values = {Form->FBarTop, Form->FLampSettings.Color, Form->FLampSettings.Count, Form->FSpeedLevel};
     try {

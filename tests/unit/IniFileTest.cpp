@@ -1,10 +1,11 @@
 #include "toolkit/Exception.h"
-#include "toolkit/Files.h"
+#include "toolkit/SettingsLocation.h"
 #include "toolkit/IniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -293,6 +294,24 @@ TEST_F(TIniFileTest, RefusedPlacesThrowAndChangeNothing)
     EXPECT_EQ(EntryNames(FDirectory), before);
     EXPECT_TRUE(fs::is_empty(PathOf("folder.ini")));
     EXPECT_EQ(fs::read_symlink(PathOf("loop1.ini")), "loop2.ini");
+}
+
+TEST_F(TIniFileTest, AWriteErrorKeepsTheSystemsReason)
+{
+    ASSERT_EQ(mkfifo(PathOf("fifo.ini").c_str(), 0600), 0);
+    const auto reasonOf = [this](const std::string& name) {
+        TIniFile ini(PathOf(name));
+        ini.WriteInteger("Pref", "Pos", 1);
+        try {
+            ini.UpdateFile();
+        } catch (const TFileWriteError& error) {
+            return error.SystemError;
+        }
+        return -1;
+    };
+    EXPECT_EQ(reasonOf("absent/a.ini"), ENOENT);
+    // Nothing was written: the program would not replace what it could not read.
+    EXPECT_EQ(reasonOf("fifo.ini"), 0);
 }
 
 TEST_F(TIniFileTest, UnwritableDirectoryThrowsAndLeavesNoTemporaryFile)

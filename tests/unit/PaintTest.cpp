@@ -40,7 +40,7 @@ TEST_P(PaintStateTest, PointerAndFlagsDecideTheNextStateAndTheCopiesOfThisOne)
     Form->FMenuShown = c.MenuShown;
     Form->FGaugeShown = c.GaugeShown;
     Form->FAboutOpen = c.AboutOpen;
-    Form->ScreenChanges().clear();
+    Form->TakeChanges();
 
     Form->FormPaint();
 
@@ -50,7 +50,7 @@ TEST_P(PaintStateTest, PointerAndFlagsDecideTheNextStateAndTheCopiesOfThisOne)
         expected.push_back(RectOf(region));
     if (!c.Running && !c.GaugeShown)
         expected.push_back(Form->FBarRect); // the idle frame
-    EXPECT_EQ(Form->ScreenChanges(), expected);
+    EXPECT_EQ(Form->TakeChanges(), expected);
 }
 
 using R = TRegionName;
@@ -92,10 +92,10 @@ TEST_F(FormTest, EachStepPresentsOnlyTheBarWhileThePointerRestsElsewhere)
     Form->FormPaint();
     ASSERT_EQ(Form->FPaintState, 2);
     for (int step = 0; step < 50; ++step) {
-        Form->ScreenChanges().clear();
+        Form->TakeChanges();
         TicksToNextStep();
         Form->FormPaint();
-        ASSERT_EQ(Form->ScreenChanges(), std::vector<TRect>{Form->FBarRect});
+        ASSERT_EQ(Form->TakeChanges(), std::vector<TRect>{Form->FBarRect});
     }
     // And what reached the screen is what the back buffer holds.
     const TRect bar = Form->FBarRect;

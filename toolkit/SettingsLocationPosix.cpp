@@ -1,4 +1,4 @@
-#include "toolkit/Files.h"
+#include "toolkit/SettingsLocation.h"
 
 #include "toolkit/Exception.h"
 
