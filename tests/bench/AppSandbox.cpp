@@ -27,6 +27,11 @@ void SetProgramUnderTest(const fs::path& executable)
     ProgramUnderTest = executable;
 }
 
+bool ShowsIdleFrame(const TXvfb& display)
+{
+    return display.PixelAt(Layout::IdleFrameProbe.X, Layout::IdleFrameProbe.Y) == Yellow;
+}
+
 TAppSandbox::TAppSandbox(const TXvfb& display, int speedLevel)
     : FDisplay(display), FRun(display, TRunAs::Invoker, ProgramUnderTest)
 {
@@ -56,7 +61,7 @@ std::optional<std::chrono::steady_clock::time_point> TAppSandbox::WaitForIdleFra
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (FDisplay.PixelAt(Layout::IdleFrameProbe.X, Layout::IdleFrameProbe.Y) == Yellow)
+        if (ShowsIdleFrame(FDisplay))
             return std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

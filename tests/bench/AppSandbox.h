@@ -15,6 +15,9 @@ namespace Bench {
 // comparison names another build.
 void SetProgramUnderTest(const std::filesystem::path& executable);
 
+// True when the yellow frame of the idle bar is on the screen: the program's first frame is.
+bool ShowsIdleFrame(const TestSupport::TXvfb& display);
+
 // The program in the tests' sandbox (its own copy of the executable, HOME, XDG_CONFIG_HOME
 // and runtime directory) with a prepared Vislamp.ini beside it, one process at a time.
 class TAppSandbox {

@@ -7,7 +7,6 @@
 #include "WindowEvents.h"
 #include "lightbar/VislampForm.h"
 #include "tests/support/Layout.h"
-#include "tests/support/Pixels.h"
 #include "tests/support/Xvfb.h"
 
 #include <cmath>
@@ -131,7 +130,7 @@ namespace {
             events.PollEvents();
             if (figures.MappedMs == 0 && events.MappedWindow() != 0)
                 figures.MappedMs = Milliseconds(TClock::now() - start);
-            if (display.PixelAt(Layout::IdleFrameProbe.X, Layout::IdleFrameProbe.Y) == TestSupport::Yellow) {
+            if (ShowsIdleFrame(display)) {
                 figures.FirstFrameMs = Milliseconds(TClock::now() - start);
                 return figures;
             }
@@ -144,7 +143,7 @@ namespace {
     {
         app.Stop();
         const auto start = TClock::now();
-        while (display.PixelAt(Layout::IdleFrameProbe.X, Layout::IdleFrameProbe.Y) == TestSupport::Yellow && TClock::now() - start < 5s)
+        while (ShowsIdleFrame(display) && TClock::now() - start < 5s)
             std::this_thread::sleep_for(1ms);
     }
 
