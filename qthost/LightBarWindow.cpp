@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -16,6 +17,25 @@
 #include <QWindow>
 
 #include <exception>
+
+// Counts a modal loop of the host for as long as it runs; the last one to end carries out
+// a close that was asked for meanwhile, from the event loop, once the form is back out of it.
+class TLightBarWindow::TModalLoop {
+public:
+    explicit TModalLoop(TLightBarWindow& window) : FWindow(window) { ++FWindow.FModalDepth; }
+    ~TModalLoop()
+    {
+        if (--FWindow.FModalDepth > 0 || !FWindow.FCloseDeferred)
+            return;
+        FWindow.FCloseDeferred = false;
+        QMetaObject::invokeMethod(&FWindow, [window = &FWindow] { window->close(); }, Qt::QueuedConnection);
+    }
+    TModalLoop(const TModalLoop&) = delete;
+    TModalLoop& operator=(const TModalLoop&) = delete;
+
+private:
+    TLightBarWindow& FWindow;
+};
 
 TLightBarWindow::TLightBarWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -105,11 +125,13 @@ void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
 
 bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 {
+    const TModalLoop modal(*this);
     return ::RunSettingsDialog(this, settings);
 }
 
 void TLightBarWindow::RunVersionDialog()
 {
+    const TModalLoop modal(*this);
     ::RunVersionDialog(this);
 }
 
@@ -126,6 +148,18 @@ TSize TLightBarWindow::MeasureText(const std::string& text)
 void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
 {
     FText.Draw(target, topLeft, text, color);
+}
+
+void TLightBarWindow::ReportError(const QString& message)
+{
+    if (FErrorShown)
+        return;
+    FErrorShown = true;
+    {
+        const TModalLoop modal(*this);
+        ShowError(message);
+    }
+    FErrorShown = false;
 }
 
 void TLightBarWindow::ShowError(const QString& message)
@@ -145,9 +179,9 @@ bool TLightBarWindow::Dispatch(TAction&& action)
         action();
         succeeded = true;
     } catch (const std::exception& error) {
-        ShowError(QString::fromStdString(error.what()));
+        ReportError(QString::fromStdString(error.what()));
     } catch (...) {
-        ShowError(QString());
+        ReportError(QString());
     }
     if (FForm != nullptr)
         PresentScreenChanges();
@@ -228,6 +262,15 @@ void TLightBarWindow::keyPressEvent(QKeyEvent* event)
 
 void TLightBarWindow::closeEvent(QCloseEvent* event)
 {
+    if (FModalDepth > 0) {
+        // Closing under a running dialog would pull the form out from under the call that
+        // opened it: end the dialogs as cancelled, and close when that call has returned.
+        FCloseDeferred = true;
+        for (QDialog* dialog : findChildren<QDialog*>())
+            if (dialog->isVisible())
+                dialog->reject();
+        return event->ignore();
+    }
     // A settings file that cannot be written keeps the window open.
     if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
         return event->ignore();

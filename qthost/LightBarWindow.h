@@ -49,7 +49,11 @@ protected:
 
 private:
     enum class TClickArming { Arm, Skip };
+    class TModalLoop;
 
+    // The error box for an exception from the form: one at a time, however often it repeats
+    // while the box is open (timer ticks keep coming during any modal loop).
+    void ReportError(const QString& message);
     // False when the action threw; the error has been shown then.
     template <typename TAction>
     bool Dispatch(TAction&& action);
@@ -63,6 +67,11 @@ private:
     QImage FSurface;
     QTimer FTimer;
     bool FRepaintRequested = false;
+    // Modal loops (dialogs, error boxes) run inside calls into the form. A close asked for
+    // meanwhile ends them as cancelled and waits until the form is back out of them.
+    int FModalDepth = 0;
+    bool FCloseDeferred = false;
+    bool FErrorShown = false;
     bool FLeftPressed = false;
     TCursorOverrides FCursors;
     THostText FText;
