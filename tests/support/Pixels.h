@@ -9,7 +9,7 @@
 namespace TestSupport {
 
 inline constexpr std::uint32_t Black = 0x000000;
-// The frame around the bar while the sweep is stopped.
+// The frames round the idle bar and round the menu button under the pointer.
 inline constexpr std::uint32_t Yellow = 0xFFFF00;
 
 constexpr int Red(std::uint32_t pixel) { return static_cast<int>(pixel >> 16 & 0xFF); }
