@@ -171,7 +171,7 @@ TEST_F(SessionTest, TheCommandLineWinsForOneRunAndTheFileKeepsItsLines)
     const std::string file = "[Session]\nSound=0\nPasses=5\n; mine\n";
     Dir.Write("Vislamp.ini", file);
     Host.Screen = {1920, 1080};
-    Form = std::make_unique<TFormProbe>(Host, MakeTestArtwork(), Dir.File("Vislamp.ini"));
+    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), Dir.File("Vislamp.ini"));
     Form->SetSessionOverrides({true, 24});
     Form->FormCreate();
     EXPECT_EQ(Form->FSession, (TSessionSettings{true, {}, 24}));
