@@ -8,6 +8,8 @@ packages=(
   # build
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev zlib1g-dev
+  # the end-of-row tones: the PulseAudio client library (PipeWire serves it too)
+  libpulse-dev
   # keeping the screen awake (QtDBus is in qt6-base-dev; the X screen saver is the fallback)
   libxss-dev
   # shortcuts by the keyboard layout: xkbcommon, and the layouts it reads
@@ -21,6 +23,8 @@ test_packages=(
   libgtest-dev googletest
   # the end-to-end tests drive the program through XTest
   libxtst-dev
+  # and record its tones from a private sound server's null sink
+  pulseaudio pulseaudio-utils
   # a private session bus for the fake screen-saver service, other keyboard layouts, a window manager
   dbus-daemon x11-xkb-utils openbox
   # the fuzzer: clang with libFuzzer and the sanitizer runtimes

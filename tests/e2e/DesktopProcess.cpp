@@ -1,11 +1,13 @@
 #include "DesktopProcess.h"
 
-#include "Wait.h"
+#include "tests/support/Wait.h"
 
 #include <signal.h>
 #include <sys/wait.h>
 
 namespace E2e {
+
+using namespace TestSupport;
 
 TDesktopProcess::TDesktopProcess(const TChildLaunch& launch)
     : FPid(SpawnChild(launch))
@@ -15,11 +17,7 @@ TDesktopProcess::TDesktopProcess(const TChildLaunch& launch)
 TDesktopProcess::~TDesktopProcess()
 {
     if (Running()) {
-        kill(FPid, SIGTERM);
-        if (!WaitUntil([this] { return !Running(); }, 5s)) {
-            kill(FPid, SIGKILL);
-            waitpid(FPid, nullptr, 0);
-        }
+        StopChild(FPid);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spawn.h"
+#include "tests/support/ChildProcess.h"
 
 #include <sys/types.h>
 
@@ -8,6 +8,8 @@
 #include <string>
 
 namespace E2e {
+
+using TestSupport::TChildLaunch;
 
 // A piece of the desktop a test sets up around the program (a session bus, a service on
 // it, a window manager): started at once, ended when the object goes.

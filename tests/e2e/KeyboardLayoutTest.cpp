@@ -2,7 +2,6 @@
 // keyboard sends it: layouts without Latin letters use the key's US letter, Latin layouts their own.
 #include "DesktopProcess.h"
 #include "Fixture.h"
-#include "Pixels.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
