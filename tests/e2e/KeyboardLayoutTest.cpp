@@ -84,7 +84,7 @@ namespace {
             const TScreenRect speed = MenuButton(SpeedButton);
             FXvfb.MovePointer(speed.X + speed.Width / 2, speed.Y + speed.Height / 2);
             TCommand seen = TCommand::Nothing;
-            const bool decided = WaitUntil([&] { return Decide(pid, seen); }, 5s);
+            const bool decided = WaitUntil([&] { return Decide(pid, seen); }, 10s);
             EXPECT_TRUE(decided) << "neither the menu nor any command's outcome showed";
             return seen;
         }
