@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QVariantMap>
 
 // Xlib's macros (None, Bool, Status ...) must come after every Qt header.
@@ -46,6 +47,13 @@ Display* XDisplay()
 }
 
 } // namespace
+
+// Loading the bus library and connecting takes 50 to 80 ms, which the first sweep would
+// otherwise stall on; done on a pool thread, it is ready long before anyone starts one.
+TScreenAwake::TScreenAwake()
+{
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+}
 
 TScreenAwake::~TScreenAwake()
 {

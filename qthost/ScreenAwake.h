@@ -10,7 +10,7 @@ enum class TWakefulness { MayBlank, KeptAwake };
 // server's own screen saver. Released when set back, and at the latest when destroyed.
 class TScreenAwake {
 public:
-    TScreenAwake() = default;
+    TScreenAwake();
     ~TScreenAwake();
     TScreenAwake(const TScreenAwake&) = delete;
     TScreenAwake& operator=(const TScreenAwake&) = delete;
