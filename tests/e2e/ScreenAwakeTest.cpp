@@ -63,7 +63,7 @@ namespace {
                                           (root / "service-log.txt").string()});
             ASSERT_TRUE(WaitUntil([&] { return Lines(FLog) == std::vector<std::string>{"ready"}; }, 5s))
                 << "the fake service did not come up";
-            FRun.AddEnvironment("DBUS_SESSION_BUS_ADDRESS=" + address);
+            FRun.Environment().push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
         }
 
         // What the program asked of the service so far.
@@ -112,7 +112,7 @@ namespace {
         TXScreenSaverTest()
         {
             // A bus address that leads nowhere, so that the program cannot find or start one.
-            FRun.AddEnvironment("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (FRun.RuntimeDir() / "no-bus").string());
+            FRun.Environment().push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (FRun.RuntimeDir() / "no-bus").string());
         }
 
         void SetSaverTimeout(int seconds) const
