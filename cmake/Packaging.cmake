@@ -65,6 +65,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The captions are Japanese: without a font that has the glyphs they draw as empty boxes.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-vlgothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-vlgothic, xkb-data")
 
 include(CPack)

@@ -21,18 +21,31 @@ bool IsModifierKey(int qtKey)
     }
 }
 
-TKey KeyOf(int qtKey)
+namespace {
+
+// Every key the window acts on; Letter is '\0' for the keys that are not letters.
+struct TKeyBinding {
+    TKey Key;
+    int QtKey;
+    char Letter;
+};
+
+constexpr TKeyBinding KeyBindings[] = {
+    {TKey::Up, Qt::Key_Up, '\0'}, {TKey::Down, Qt::Key_Down, '\0'}, {TKey::O, Qt::Key_O, 'o'},
+    {TKey::Q, Qt::Key_Q, 'q'},     {TKey::R, Qt::Key_R, 'r'},         {TKey::S, Qt::Key_S, 's'},
+    {TKey::V, Qt::Key_V, 'v'},
+};
+
+} // namespace
+
+TKey KeyOf(int qtKey, std::optional<char> shortcutLetter)
 {
-    switch (qtKey) {
-    case Qt::Key_Up: return TKey::Up;
-    case Qt::Key_Down: return TKey::Down;
-    case Qt::Key_O: return TKey::O;
-    case Qt::Key_Q: return TKey::Q;
-    case Qt::Key_R: return TKey::R;
-    case Qt::Key_S: return TKey::S;
-    case Qt::Key_V: return TKey::V;
-    default: return TKey::Other;
+    for (const TKeyBinding& binding : KeyBindings) {
+        const bool byLetter = binding.Letter != '\0' && shortcutLetter.has_value();
+        if (byLetter ? binding.Letter == *shortcutLetter : binding.QtKey == qtKey)
+            return binding.Key;
     }
+    return TKey::Other;
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers)

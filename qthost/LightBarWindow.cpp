@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -15,7 +16,28 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <chrono>
+#include <cmath>
 #include <exception>
+
+// Counts a modal loop of the host for as long as it runs; the last one to end carries out
+// a close that was asked for meanwhile, from the event loop, once the form is back out of it.
+class TLightBarWindow::TModalLoop {
+public:
+    explicit TModalLoop(TLightBarWindow& window) : FWindow(window) { ++FWindow.FModalDepth; }
+    ~TModalLoop()
+    {
+        if (--FWindow.FModalDepth > 0 || !FWindow.FCloseDeferred)
+            return;
+        FWindow.FCloseDeferred = false;
+        QMetaObject::invokeMethod(&FWindow, [window = &FWindow] { window->close(); }, Qt::QueuedConnection);
+    }
+    TModalLoop(const TModalLoop&) = delete;
+    TModalLoop& operator=(const TModalLoop&) = delete;
+
+private:
+    TLightBarWindow& FWindow;
+};
 
 TLightBarWindow::TLightBarWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -42,6 +64,8 @@ void TLightBarWindow::Open(TFormEvents& form)
     FSurface = QImage(reinterpret_cast<const uchar*>(screen.Bits()), screen.Width(), screen.Height(),
                       qsizetype(screen.Width()) * 4, QImage::Format_RGB32);
     show();
+    // A bare X server gives no window the focus, so keys would reach it only under the pointer.
+    Activate();
     RequestRepaint();
 }
 
@@ -67,6 +91,8 @@ TPoint TLightBarWindow::PointerPosition() const
 
 void TLightBarWindow::SetTimer(TTimerState state)
 {
+    // The timer runs exactly while the lamp moves.
+    FScreenAwake.Set(state == TTimerState::Enabled ? TWakefulness::KeptAwake : TWakefulness::MayBlank);
     // Enabling a running timer must not restart its period.
     if (state == TTimerState::Disabled)
         FTimer.stop();
@@ -105,11 +131,13 @@ void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
 
 bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 {
+    const TModalLoop modal(*this);
     return ::RunSettingsDialog(this, settings);
 }
 
 void TLightBarWindow::RunVersionDialog()
 {
+    const TModalLoop modal(*this);
     ::RunVersionDialog(this);
 }
 
@@ -126,6 +154,38 @@ TSize TLightBarWindow::MeasureText(const std::string& text)
 void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
 {
     FText.Draw(target, topLeft, text, color);
+}
+
+void TLightBarWindow::PrepareCues()
+{
+    FAudio.Prepare();
+}
+
+// The step's pixels are painted right after this call; a display shows them at its next
+// refresh, on average half a refresh later, and the tone is timed for then.
+void TLightBarWindow::PlayCue(TCueSide side, const TTone& tone)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double refreshHz = screen != nullptr && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
+    const auto halfRefresh = std::chrono::microseconds(std::lround(500000.0 / refreshHz));
+    FAudio.Play(side, tone, THostAudio::TClock::now() + halfRefresh);
+}
+
+void TLightBarWindow::StopCues()
+{
+    FAudio.Stop();
+}
+
+void TLightBarWindow::ReportError(const QString& message)
+{
+    if (FErrorShown)
+        return;
+    FErrorShown = true;
+    {
+        const TModalLoop modal(*this);
+        ShowError(message);
+    }
+    FErrorShown = false;
 }
 
 void TLightBarWindow::ShowError(const QString& message)
@@ -145,9 +205,9 @@ bool TLightBarWindow::Dispatch(TAction&& action)
         action();
         succeeded = true;
     } catch (const std::exception& error) {
-        ShowError(QString::fromStdString(error.what()));
+        ReportError(QString::fromStdString(error.what()));
     } catch (...) {
-        ShowError(QString());
+        ReportError(QString());
     }
     if (FForm != nullptr)
         PresentScreenChanges();
@@ -223,16 +283,26 @@ void TLightBarWindow::keyPressEvent(QKeyEvent* event)
 {
     if (IsModifierKey(event->key()))
         return;
-    Dispatch([&] { FForm->FormKeyDown(KeyOf(event->key()), ShiftStateOf(event->modifiers())); });
+    const TKey key = KeyOf(event->key(), FShortcutLetters.LetterOfXKey(event->nativeScanCode()));
+    Dispatch([&] { FForm->FormKeyDown(key, ShiftStateOf(event->modifiers())); });
 }
 
 void TLightBarWindow::closeEvent(QCloseEvent* event)
 {
+    if (FModalDepth > 0) {
+        // Closing under a running dialog would pull the form out from under the call that
+        // opened it: end the dialogs as cancelled, and close when that call has returned.
+        FCloseDeferred = true;
+        for (QDialog* dialog : findChildren<QDialog*>())
+            if (dialog->isVisible())
+                dialog->reject();
+        return event->ignore();
+    }
     // A settings file that cannot be written keeps the window open.
     if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
         return event->ignore();
     // The form is done: nothing queued may reach it or its pixels any more.
-    FTimer.stop();
+    SetTimer(TTimerState::Disabled);
     FForm = nullptr;
     FSurface = QImage();
     event->accept();

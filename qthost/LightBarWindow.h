@@ -1,8 +1,11 @@
 #pragma once
 
 #include "lightbar/Host.h"
+#include "qthost/HostAudio.h"
 #include "qthost/HostCursors.h"
 #include "qthost/HostText.h"
+#include "qthost/ScreenAwake.h"
+#include "qthost/ShortcutLetters.h"
 
 #include <QImage>
 #include <QTimer>
@@ -34,6 +37,9 @@ public:
     void CloseWindow() override;
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
+    void PrepareCues() override;
+    void PlayCue(TCueSide side, const TTone& tone) override;
+    void StopCues() override;
 
 protected:
     // The application's standard error box; tests replace it so that no modal box stops them.
@@ -49,7 +55,11 @@ protected:
 
 private:
     enum class TClickArming { Arm, Skip };
+    class TModalLoop;
 
+    // The error box for an exception from the form: one at a time, however often it repeats
+    // while the box is open (timer ticks keep coming during any modal loop).
+    void ReportError(const QString& message);
     // False when the action threw; the error has been shown then.
     template <typename TAction>
     bool Dispatch(TAction&& action);
@@ -63,7 +73,15 @@ private:
     QImage FSurface;
     QTimer FTimer;
     bool FRepaintRequested = false;
+    // Modal loops (dialogs, error boxes) run inside calls into the form. A close asked for
+    // meanwhile ends them as cancelled and waits until the form is back out of them.
+    int FModalDepth = 0;
+    bool FCloseDeferred = false;
+    bool FErrorShown = false;
     bool FLeftPressed = false;
     TCursorOverrides FCursors;
+    THostAudio FAudio;
     THostText FText;
+    TScreenAwake FScreenAwake;
+    TShortcutLetters FShortcutLetters;
 };

@@ -10,6 +10,12 @@ packages=(
   # build
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev zlib1g-dev
+  # the end-of-row tones: the PulseAudio client library (PipeWire serves it too)
+  libpulse-dev
+  # keeping the screen awake (QtDBus is in qt6-base-dev; the X screen saver is the fallback)
+  libxss-dev
+  # shortcuts by the keyboard layout: xkbcommon, and the layouts it reads
+  libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   # a Japanese font: without one every caption draws as empty boxes
   fonts-vlgothic fontconfig
   # a virtual display for machines without one, what the demo drives it with, and xshot's Xlib
@@ -19,6 +25,10 @@ test_packages=(
   libgtest-dev googletest
   # the end-to-end tests drive the program through XTest
   libxtst-dev
+  # and record its tones from a private sound server's null sink
+  pulseaudio pulseaudio-utils
+  # a private session bus for the fake screen-saver service, other keyboard layouts, a window manager
+  dbus-daemon x11-xkb-utils openbox
   # the fuzzer: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
   # the Debian package: dpkg-shlibdeps finds its Depends; lintian, file and appstreamcli check it

@@ -58,7 +58,7 @@ void PaintOneStep(TSweepingForm& sweep, TTally& tally)
     sweep.Form.FormPaint();
     sweep.Form.TakeScreenChanges(changes);
     tally.AddStep(changes);
-    tally.OtherPaintState += sweep.Form.PaintState() != 2;
+    tally.OtherPaintState += sweep.Form.FPaintState != TPaintState::Bar;
 }
 
 void Report(const TTally& tally)

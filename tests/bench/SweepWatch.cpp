@@ -1,6 +1,6 @@
 #include "SweepWatch.h"
 
-#include "AppSandbox.h"
+#include "tests/support/Pixels.h"
 
 #include <algorithm>
 #include <thread>
@@ -9,22 +9,6 @@ namespace Bench {
 
 namespace {
 
-    // A lit lamp is white at its centre whatever its colour; an unlit one is black.
-    bool IsLit(std::uint32_t pixel)
-    {
-        return (pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200;
-    }
-
-    int LitLampOf(const std::uint32_t* row)
-    {
-        int found = -1;
-        for (int lamp = 0; lamp < LampCount; ++lamp) {
-            if (IsLit(row[LampCentreX(lamp)]))
-                found = found == -1 ? lamp : -2;
-        }
-        return found;
-    }
-
     double Milliseconds(TClock::duration duration)
     {
         return std::chrono::duration<double, std::milli>(duration).count();
@@ -32,9 +16,19 @@ namespace {
 
 } // namespace
 
-TSweepWatch::TSweepWatch(const TBenchDisplay& display)
-    : FReader(display, BarTop + 25)
+TSweepWatch::TSweepWatch(const TestSupport::TXvfb& display)
+    : FRow(TestSupport::Layout::FullRow()), FReader(display, FRow.CentreY())
 {
+}
+
+int TSweepWatch::LitLampOf(const std::uint32_t* row) const
+{
+    int found = -1;
+    for (int lamp = 0; lamp < static_cast<int>(FRow.Lefts.size()); ++lamp) {
+        if (TestSupport::IsLampCentreLit(row[FRow.CentreX(lamp)]))
+            found = found == -1 ? lamp : -2;
+    }
+    return found;
 }
 
 int TSweepWatch::LitLamp()

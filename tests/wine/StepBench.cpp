@@ -3,10 +3,10 @@
 // the given speed levels (Rate 10: 40 ms, Rate 1: 500 ms per step; a window timer of
 // 15.6 ms would make them 62.5 and 515.6 ms).
 //   WINEPREFIX=... wine_step_bench [STEPS_AT_LEVEL_10]
-#include "Layout.h"
-#include "Pixels.h"
-#include "Spawn.h"
-#include "Xvfb.h"
+#include "tests/support/Layout.h"
+#include "tests/support/Pixels.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xvfb.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,7 +30,7 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using namespace E2e;
+using namespace TestSupport;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Windows program under Wine, driven as a person drives it and checked from the screen.
 #include "WineFixture.h"
 
-#include "Pixels.h"
+#include "tests/support/Pixels.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -12,6 +12,8 @@
 #include <iterator>
 
 namespace E2e {
+
+using namespace TestSupport;
 namespace {
 
     constexpr int SettingsClientWidth = 259;

@@ -1,7 +1,7 @@
 #include "WineFixture.h"
 
-#include "Pixels.h"
-#include "Spawn.h"
+#include "tests/support/Pixels.h"
+#include "tests/support/ChildProcess.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +21,8 @@
 namespace fs = std::filesystem;
 
 namespace E2e {
+
+using namespace TestSupport;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Layout.h"
-#include "Wait.h"
-#include "Xvfb.h"
+#include "tests/support/Layout.h"
+#include "tests/support/Wait.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace E2e {
+
+using namespace TestSupport;
 
 inline constexpr const char* WindowsMainWindowCaption = "VislampForm";
 inline constexpr std::uint32_t Black = 0x000000;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Xvfb.h"
+#include "tests/support/Xvfb.h"
 
 #include <sys/types.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace E2e {
+namespace TestSupport {
 
 inline constexpr const char* MainWindowCaption = "VislampForm";
 inline constexpr const char* ErrorBoxTitle = "Vislamp";
@@ -21,6 +21,9 @@ inline constexpr const char* SettingsFileName = "Vislamp.ini";
 // write: as root it would write anyway.
 enum class TRunAs { Invoker, Nobody };
 
+// The program this build made.
+std::filesystem::path BuiltProgram();
+
 // A private world for the program: a temporary directory with its own copy of the
 // executable (whose directory is where it keeps its settings file), its own runtime
 // directory (where its single-instance lock lives), HOME and XDG_CONFIG_HOME.
@@ -28,7 +31,8 @@ enum class TRunAs { Invoker, Nobody };
 // At the end whatever still runs is killed and the directory removed.
 class TVislampRun {
 public:
-    explicit TVislampRun(const TXvfb& xvfb, TRunAs runAs = TRunAs::Invoker);
+    explicit TVislampRun(const TXvfb& xvfb, TRunAs runAs = TRunAs::Invoker,
+                         const std::filesystem::path& program = BuiltProgram());
     ~TVislampRun();
     TVislampRun(const TVislampRun&) = delete;
     TVislampRun& operator=(const TVislampRun&) = delete;
@@ -42,7 +46,9 @@ public:
     // so that a test need not know their names.
     std::vector<std::filesystem::path> RuntimeEntries(std::filesystem::file_type type) const;
 
-    pid_t Start();
+    // Starts the program with these arguments; Environment() entries are added to its own.
+    pid_t Start(const std::vector<std::string>& arguments = {});
+    std::vector<std::string>& Environment() { return FEnvironment; }
     // The viewable main window of that process (Qt's hidden 1x1 helpers do not count).
     std::optional<TTopLevel> WaitForMainWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // A viewable top-level window of that process with exactly this title.
@@ -53,19 +59,23 @@ public:
     bool Running(pid_t pid);
     // Exit status (128 + signal number when a signal ended it), or nothing if it still runs.
     std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // SIGTERM, and SIGKILL when the process has not ended within the bound.
+    void Stop(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(5));
 
     // What the processes printed, for the report of a failed test.
     std::string Logs() const;
 
 private:
-    void PrepareDirectories();
+    void PrepareDirectories(const std::filesystem::path& program);
     void Reap(pid_t pid);
+    void Kill(pid_t pid);
 
     const TXvfb& FXvfb;
     TRunAs FRunAs;
     std::filesystem::path FRoot;
     std::map<pid_t, std::optional<int>> FProcesses; // exit status once reaped
     int FStarted = 0;
+    std::vector<std::string> FEnvironment;
 };
 
-} // namespace E2e
+} // namespace TestSupport

@@ -1,0 +1,126 @@
+// The window takes the keyboard focus when it opens, on a bare X server (where focus would
+// otherwise follow the pointer) and under a window manager, so keys reach it wherever the
+// pointer rests.
+#include "DesktopProcess.h"
+#include "Fixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace E2e {
+namespace {
+
+    using namespace Layout;
+
+    enum class TWindowManager { Bare, Openbox };
+
+    unsigned long CardinalProperty(Display* display, Window window, const char* name, Atom type)
+    {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        unsigned long value = 0;
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type, &actualType,
+                               &format, &count, &remaining, &data) == Success &&
+            data != nullptr && format == 32 && count == 1) {
+            value = *reinterpret_cast<const unsigned long*>(data);
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return value;
+    }
+
+    // The process whose window holds the keyboard focus: the first _NET_WM_PID from the focus
+    // window up; 0 when the focus follows the pointer or rests on nobody's window.
+    pid_t FocusedPid(Display* display)
+    {
+        Window window = 0;
+        int revertTo = 0;
+        XGetInputFocus(display, &window, &revertTo);
+        while (window != 0 && window != PointerRoot && window != DefaultRootWindow(display)) {
+            if (const auto pid = static_cast<pid_t>(CardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL))) {
+                return pid;
+            }
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+                return 0;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            window = parent;
+        }
+        return 0;
+    }
+
+    // Someone else's window, above everything, where a test can rest the pointer off the program.
+    Window MapOtherWindow(Display* display, TScreenRect area)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+        const Window window = XCreateWindow(display, DefaultRootWindow(display), area.X, area.Y,
+                                            static_cast<unsigned>(area.Width), static_cast<unsigned>(area.Height), 0,
+                                            CopyFromParent, InputOutput, CopyFromParent,
+                                            CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display, window);
+        XSync(display, False);
+        return window;
+    }
+
+    class TFocusTest : public TVislampFixture, public ::testing::WithParamInterface<TWindowManager> {
+    protected:
+        void StartWindowManager()
+        {
+            const std::filesystem::path home = FRun.RuntimeDir().parent_path() / "home";
+            FManager.emplace(TChildLaunch{{"openbox"},
+                                          {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + FXvfb.DisplayName(),
+                                           "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                           "XDG_CACHE_HOME=" + (home / "cache").string()}});
+            Display* display = FXvfb.Connection();
+            const bool managing = WaitUntil(
+                [&] {
+                    return CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != 0;
+                },
+                10s);
+            ASSERT_TRUE(managing) << "openbox did not start (is it installed?)";
+        }
+
+        std::optional<TDesktopProcess> FManager;
+    };
+
+    TEST_P(TFocusTest, WindowTakesTheFocusWhenItOpensAndKeysNeedNoPointerOverIt)
+    {
+        if (GetParam() == TWindowManager::Openbox) {
+            StartWindowManager();
+        }
+        const pid_t pid = FRun.Start();
+        EXPECT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == pid; }, 10s))
+            << "the focus is with pid " << FocusedPid(FXvfb.Connection());
+        ASSERT_TRUE(WaitForScreen({ScreenWidth / 2, 20, 1, 1},
+                                  [](const TScreenImage& image) { return image.Pixels.front() == Black; }, 10s))
+            << "the main window never painted";
+
+        const TScreenRect other{ScreenWidth - 300, 800, 200, 200};
+        MapOtherWindow(FXvfb.Connection(), other);
+        FXvfb.MovePointer(other.X + 100, other.Y + 100);
+        FXvfb.TypeKey(XK_r, TModifier::Control);
+        EXPECT_TRUE(WaitForScreen(GaugePanel, [](const TScreenImage& gauge) {
+            return gauge.At(GaugePanel.X + 1, GaugePanel.Y + 1) == GaugePanelColour;
+        })) << "Ctrl+R with the pointer on another window did not reach the program";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Desktops, TFocusTest, ::testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
+                             [](const ::testing::TestParamInfo<TWindowManager>& desktop) {
+                                 return desktop.param == TWindowManager::Bare ? "BareXServer" : "Openbox";
+                             });
+
+} // namespace
+} // namespace E2e
