@@ -51,24 +51,24 @@ void TVislampForm::CopyRegionsOf(int paintState)
 {
     switch (paintState) {
     case 1:
-        FScreenCanvas.CopyRect(FMenuRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
         break;
     case 2:
-        FScreenCanvas.CopyRect(FBarRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
         break;
     case 3:
-        FScreenCanvas.CopyRect(FMenuRect, FBackBuffer);
-        FScreenCanvas.CopyRect(FBarRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
         break;
     case 4:
-        FScreenCanvas.CopyRect(FCloseBoxRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
         break;
     case 5:
-        FScreenCanvas.CopyRect(FCloseBoxRect, FBackBuffer);
-        FScreenCanvas.CopyRect(FBarRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
         break;
     default:
-        FScreenCanvas.CopyRect(FBufferRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBufferRect, FBackBuffer);
         break;
     }
 }

@@ -62,6 +62,14 @@ bool TVislampForm::AdvanceSweep()
     return true;
 }
 
+// Only a step changes anything; the ticks before it only count.
+int TVislampForm::TicksUntilWork() const
+{
+    if (!FRunning)
+        return 1;
+    return std::max(1, FStepPeriod / TickMilliseconds - FTickCount);
+}
+
 void TVislampForm::TMmainTimer()
 {
     // While the gauge is shown, lamps must not be drawn over its panel.

@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -27,10 +28,6 @@ TLightBarWindow::TLightBarWindow(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-
-    FTimer.setTimerType(Qt::PreciseTimer);
-    FTimer.setInterval(TickMilliseconds);
-    connect(&FTimer, &QTimer::timeout, this, [this] { Dispatch([this] { FForm->TMmainTimer(); }); });
 }
 
 void TLightBarWindow::Open(TFormEvents& form)
@@ -42,6 +39,7 @@ void TLightBarWindow::Open(TFormEvents& form)
     FSurface = QImage(reinterpret_cast<const uchar*>(screen.Bits()), screen.Width(), screen.Height(),
                       qsizetype(screen.Width()) * 4, QImage::Format_RGB32);
     show();
+    AskPointer();
     RequestRepaint();
 }
 
@@ -61,17 +59,56 @@ TSize TLightBarWindow::ScreenSize() const
 
 TPoint TLightBarWindow::PointerPosition() const
 {
+    return FPointer;
+}
+
+void TLightBarWindow::KeepPointer(QPoint position)
+{
+    FPointer = rect().contains(position) ? TPoint{position.x(), position.y()} : PointerOutside;
+}
+
+// Once, where no event has told the position yet: at the start and after a modal dialog,
+// during which the window sees no pointer events.
+void TLightBarWindow::AskPointer()
+{
     const QPoint position = mapFromGlobal(QCursor::pos());
-    return {position.x(), position.y()};
+    const bool overUs = QGuiApplication::topLevelAt(QCursor::pos()) == windowHandle();
+    KeepPointer(overUs ? position : QPoint(PointerOutside.X, PointerOutside.Y));
 }
 
 void TLightBarWindow::SetTimer(TTimerState state)
 {
+    if (state == TTimerState::Disabled) {
+        FTimerEnabled = false;
+        FWakeTimer.Cancel();
+        return;
+    }
     // Enabling a running timer must not restart its period.
-    if (state == TTimerState::Disabled)
-        FTimer.stop();
-    else if (!FTimer.isActive())
-        FTimer.start();
+    if (!FTimerEnabled)
+        FTicks.Start(TTickSchedule::TClock::now());
+    FTimerEnabled = true;
+    ScheduleTicks();
+}
+
+void TLightBarWindow::ScheduleTicks()
+{
+    if (FTimerEnabled && FForm != nullptr)
+        FWakeTimer.WakeAt(FTicks.DueTime(FForm->TicksUntilWork()));
+}
+
+void TLightBarWindow::DeliverDueTicks()
+{
+    if (!FTimerEnabled || FForm == nullptr)
+        return;
+    const int due = FTicks.TakeDue(TTickSchedule::TClock::now(), FForm->TicksUntilWork());
+    for (int tick = 0; tick < due && FTimerEnabled && FForm != nullptr; ++tick)
+        Call([this] { FForm->TMmainTimer(); });
+}
+
+void TLightBarWindow::TicksWoken()
+{
+    DeliverDueTicks();
+    ScheduleTicks();
 }
 
 void TLightBarWindow::RequestRepaint()
@@ -105,12 +142,15 @@ void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
 
 bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 {
-    return ::RunSettingsDialog(this, settings);
+    const bool confirmed = ::RunSettingsDialog(this, settings);
+    AskPointer();
+    return confirmed;
 }
 
 void TLightBarWindow::RunVersionDialog()
 {
     ::RunVersionDialog(this);
+    AskPointer();
 }
 
 void TLightBarWindow::CloseWindow()
@@ -133,10 +173,22 @@ void TLightBarWindow::ShowError(const QString& message)
     QMessageBox::critical(this, QStringLiteral("Vislamp"), message);
 }
 
-// Every call into the form goes through here: an exception is shown and the
-// event loop goes on, and whatever the form changed on its surface is presented.
+// Every call into the form goes through here, after the ticks that are due.
 template <typename TAction>
 bool TLightBarWindow::Dispatch(TAction&& action)
+{
+    if (FForm == nullptr)
+        return false;
+    DeliverDueTicks();
+    const bool succeeded = Call(action);
+    ScheduleTicks();
+    return succeeded;
+}
+
+// An exception is shown and the event loop goes on, and whatever the form changed on
+// its surface is presented.
+template <typename TAction>
+bool TLightBarWindow::Call(TAction&& action)
 {
     if (FForm == nullptr)
         return false;
@@ -196,12 +248,14 @@ void TLightBarWindow::ForwardPress(QMouseEvent* event, TClickArming arming)
     if (*button == TMouseButton::Left)
         FLeftPressed = arming == TClickArming::Arm;
     const QPoint p = event->position().toPoint();
+    KeepPointer(p);
     Dispatch([&] { FForm->FormMouseDown(*button, ShiftStateOf(event->modifiers()), p.x(), p.y()); });
 }
 
 void TLightBarWindow::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    KeepPointer(p);
     Dispatch([&] { FForm->FormMouseMove(ShiftStateOf(event->modifiers()), p.x(), p.y()); });
 }
 
@@ -214,9 +268,22 @@ void TLightBarWindow::mouseReleaseEvent(QMouseEvent* event)
     if (*button == TMouseButton::Left)
         FLeftPressed = false;
     const QPoint p = event->position().toPoint();
+    KeepPointer(p);
     if (click)
         Dispatch([&] { FForm->FormClick(); });
     Dispatch([&] { FForm->FormMouseUp(*button, ShiftStateOf(event->modifiers()), p.x(), p.y()); });
+}
+
+void TLightBarWindow::enterEvent(QEnterEvent* event)
+{
+    KeepPointer(event->position().toPoint());
+}
+
+// Also sent when a modal dialog opens over the window; where the pointer is then is
+// asked again when the dialog has closed.
+void TLightBarWindow::leaveEvent(QEvent*)
+{
+    FPointer = PointerOutside;
 }
 
 void TLightBarWindow::keyPressEvent(QKeyEvent* event)
@@ -232,7 +299,7 @@ void TLightBarWindow::closeEvent(QCloseEvent* event)
     if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
         return event->ignore();
     // The form is done: nothing queued may reach it or its pixels any more.
-    FTimer.stop();
+    SetTimer(TTimerState::Disabled);
     FForm = nullptr;
     FSurface = QImage();
     event->accept();

@@ -3,9 +3,10 @@
 #include "lightbar/Host.h"
 #include "qthost/HostCursors.h"
 #include "qthost/HostText.h"
+#include "qthost/WakeTimer.h"
+#include "lightbar/TickSchedule.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -15,6 +16,9 @@
 // the widget shows is the form's screen surface, nothing else.
 class TLightBarWindow : public QWidget, public THost {
 public:
+    // Where the pointer is kept while it is not over the window.
+    static constexpr TPoint PointerOutside{-1, -1};
+
     explicit TLightBarWindow(QWidget* parent = nullptr);
 
     // Covers the primary screen, runs FormCreate, shows the window and asks for
@@ -44,6 +48,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -53,17 +59,31 @@ private:
     // False when the action threw; the error has been shown then.
     template <typename TAction>
     bool Dispatch(TAction&& action);
+    template <typename TAction>
+    bool Call(TAction&& action);
+    // The timer sleeps until the tick that does work; the ticks before it come with it,
+    // or before any other call that comes first.
+    void DeliverDueTicks();
+    void ScheduleTicks();
+    void TicksWoken();
     void PresentScreenChanges();
     void RunRequestedPaint();
     void ForwardPress(QMouseEvent* event, TClickArming arming);
+    void KeepPointer(QPoint position);
+    void AskPointer();
 
     TFormEvents* FForm = nullptr;
     std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
     // Wrapped once around the form's screen pixels, whose size is fixed after FormCreate.
     QImage FSurface;
-    QTimer FTimer;
+    TTickSchedule FTicks;
+    TWakeTimer FWakeTimer{[this] { TicksWoken(); }};
+    bool FTimerEnabled = false;
     bool FRepaintRequested = false;
     bool FLeftPressed = false;
+    // Kept from the window's own pointer events: asking the X server at every step
+    // would cost a round trip each time.
+    TPoint FPointer = PointerOutside;
     TCursorOverrides FCursors;
     THostText FText;
 };
