@@ -89,7 +89,7 @@ std::optional<std::chrono::steady_clock::time_point> TAppSandbox::WaitForIdleFra
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (FDisplay.PixelAt(RestX, BarTop) == Yellow)
+        if (FDisplay.PixelAt(FDisplay.Width() / 2, BarTopOf(FDisplay.Height())) == Yellow)
             return std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -10,15 +10,23 @@
 
 namespace Bench {
 
-// Where the program draws on a 1920x1080 screen with its default settings.
-inline constexpr int BarTop = 515;
+// Where the program draws on a screen of the display's size with its default settings:
+// the bar centred, as many lamps as fit, centred too.
 inline constexpr int BarHeight = 50;
-inline constexpr int LampCount = 38;
-constexpr int LampCentreX(int lamp) { return 15 + 50 * lamp + 19; }
+constexpr int BarTopOf(int screenHeight) { return (screenHeight - BarHeight) / 2; }
+constexpr int LampCountOf(int screenWidth) { return (screenWidth + 10) / 50; }
+constexpr int LampCentreX(int screenWidth, int lamp)
+{
+    return (screenWidth + 10 - 50 * LampCountOf(screenWidth)) / 2 + 50 * lamp + 19;
+}
 inline constexpr std::uint32_t Yellow = 0xFFFF00;
 // Away from the menu, the close box and the bar: paint state 2 while the sweep runs.
-inline constexpr int RestX = 960;
-inline constexpr int RestY = 810;
+struct TRestPoint {
+    int X;
+    int Y;
+};
+constexpr TRestPoint RestPointOf(int screenWidth, int screenHeight) { return {screenWidth / 2, screenHeight * 3 / 4}; }
+static_assert(BarTopOf(1080) == 515 && LampCountOf(1920) == 38 && LampCentreX(1920, 0) == 34);
 
 // The executable the sandboxes copy: the one built beside the benchmarks, unless a
 // comparison names another build.

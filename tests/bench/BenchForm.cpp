@@ -34,9 +34,11 @@ const TArtwork& BenchArtwork()
     return artwork;
 }
 
-TSweepingForm::TSweepingForm()
+TSweepingForm::TSweepingForm(TSize screen)
     : Dir(MakePrivateDir()), Form(Host, BenchArtwork(), SettingsFileName(Dir))
 {
+    Host.Screen = screen;
+    Host.Pointer = {screen.Width / 2, screen.Height * 3 / 4};
     Form.FormCreate();
     Form.ToggleRun();
     Form.FormPaint();

@@ -2,6 +2,7 @@
 
 #include "lightbar/VislampForm.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,11 @@
 // and the close box, and the timer driven by hand: the sweep's own cost, without Qt.
 class TBenchHost : public THost {
 public:
+    TSize Screen{1920, 1080};
     TPoint Pointer{960, 810};
     int RepaintRequests = 0;
 
-    TSize ScreenSize() const override { return {1920, 1080}; }
+    TSize ScreenSize() const override { return Screen; }
     TPoint PointerPosition() const override { return Pointer; }
     void SetTimer(TTimerState) override {}
     void RequestRepaint() override { ++RepaintRequests; }
@@ -33,13 +35,23 @@ class TBenchForm : public TVislampForm {
 public:
     using TVislampForm::TVislampForm;
     int PaintState() const { return FPaintState; }
+    // The cells the next step may change: the lamp lit now goes out, the next one lights.
+    std::array<TRect, 2> NextStepCells() const { return {CellOf(FPrevLamp), CellOf(FCurLamp)}; }
+
+private:
+    TRect CellOf(int lamp) const
+    {
+        const TPoint at = LampPosition(lamp);
+        return RectAt(at.X, at.Y, 40, 40);
+    }
 };
 
 // A created form, sweeping, after the first repaint (so in paint state 2), with its
 // settings directory private and removed at the end.
 class TSweepingForm {
 public:
-    TSweepingForm();
+    // The pointer rests below the bar, in the middle.
+    explicit TSweepingForm(TSize screen = {1920, 1080});
     ~TSweepingForm();
     TSweepingForm(const TSweepingForm&) = delete;
     TSweepingForm& operator=(const TSweepingForm&) = delete;

@@ -16,19 +16,23 @@ namespace {
 
     using namespace std::chrono_literals;
 
+    int ScreenWidth = 1920;
+    int ScreenHeight = 1080;
+
     double Milliseconds(TClock::duration duration)
     {
         return std::chrono::duration<double, std::milli>(duration).count();
     }
 
-    // The program on a fresh 1920x1080 server, showing its first frame, sweeping if asked.
+    // The program on a fresh server, showing its first frame, sweeping if asked.
     struct TRunningApp {
-        TBenchDisplay Display{1920, 1080};
+        TBenchDisplay Display{ScreenWidth, ScreenHeight};
         TAppSandbox App;
 
         explicit TRunningApp(TSweepCase sweepCase) : App(Display, sweepCase.Level)
         {
-            Display.MovePointer(RestX, RestY);
+            const TRestPoint rest = RestPointOf(ScreenWidth, ScreenHeight);
+            Display.MovePointer(rest.X, rest.Y);
             App.Start();
             if (!App.WaitForIdleFrame(10s))
                 throw std::runtime_error("the program never showed its idle frame");
@@ -40,6 +44,12 @@ namespace {
     double PercentOf(double used, double seconds) { return 100 * used / seconds; }
 
 } // namespace
+
+void SetScreenSize(int width, int height)
+{
+    ScreenWidth = width;
+    ScreenHeight = height;
+}
 
 TCpuFigures MeasureCpu(TSweepCase sweepCase, std::chrono::seconds window)
 {
@@ -122,7 +132,7 @@ namespace {
             display.PollEvents();
             if (figures.MappedMs == 0 && display.MappedWindow() != 0)
                 figures.MappedMs = Milliseconds(TClock::now() - start);
-            if (display.PixelAt(RestX, BarTop) == Yellow) {
+            if (display.PixelAt(display.Width() / 2, BarTopOf(display.Height())) == Yellow) {
                 figures.FirstFrameMs = Milliseconds(TClock::now() - start);
                 return figures;
             }
@@ -135,7 +145,8 @@ namespace {
     {
         app.Stop();
         const auto start = TClock::now();
-        while (display.PixelAt(RestX, BarTop) == Yellow && TClock::now() - start < 5s)
+        while (display.PixelAt(display.Width() / 2, BarTopOf(display.Height())) == Yellow &&
+               TClock::now() - start < 5s)
             std::this_thread::sleep_for(1ms);
     }
 
@@ -143,8 +154,9 @@ namespace {
 
 std::vector<TLaunchFigures> MeasureLaunches(int starts)
 {
-    TBenchDisplay display(1920, 1080);
-    display.MovePointer(RestX, RestY);
+    TBenchDisplay display(ScreenWidth, ScreenHeight);
+    const TRestPoint rest = RestPointOf(ScreenWidth, ScreenHeight);
+    display.MovePointer(rest.X, rest.Y);
     TAppSandbox app(display, 6);
     std::vector<TLaunchFigures> launches;
     for (int i = 0; i < starts; ++i) {

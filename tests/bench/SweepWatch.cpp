@@ -15,11 +15,11 @@ namespace {
         return (pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200;
     }
 
-    int LitLampOf(const std::uint32_t* row)
+    int LitLampOf(const std::uint32_t* row, int screenWidth)
     {
         int found = -1;
-        for (int lamp = 0; lamp < LampCount; ++lamp) {
-            if (IsLit(row[LampCentreX(lamp)]))
+        for (int lamp = 0; lamp < LampCountOf(screenWidth); ++lamp) {
+            if (IsLit(row[LampCentreX(screenWidth, lamp)]))
                 found = found == -1 ? lamp : -2;
         }
         return found;
@@ -33,13 +33,13 @@ namespace {
 } // namespace
 
 TSweepWatch::TSweepWatch(const TBenchDisplay& display)
-    : FReader(display, BarTop + 25)
+    : FReader(display, BarTopOf(display.Height()) + 25), FScreenWidth(display.Width())
 {
 }
 
 int TSweepWatch::LitLamp()
 {
-    return LitLampOf(FReader.Read());
+    return LitLampOf(FReader.Read(), FScreenWidth);
 }
 
 TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration, std::chrono::microseconds pause)
@@ -49,7 +49,7 @@ TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration, std::chrono
     const auto end = TClock::now() + duration;
     int shown = -1;
     for (auto previousRead = TClock::now(); previousRead < end; ++record.Reads) {
-        const int lit = LitLampOf(FReader.Read());
+        const int lit = LitLampOf(FReader.Read(), FScreenWidth);
         const auto now = TClock::now();
         record.LongestReadGapMs = std::max(record.LongestReadGapMs, Milliseconds(now - previousRead));
         if (lit >= 0 && lit != shown)

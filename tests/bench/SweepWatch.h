@@ -37,6 +37,7 @@ public:
 
 private:
     TRowReader FReader;
+    int FScreenWidth;
 };
 
 } // namespace Bench
