@@ -2,6 +2,8 @@
 
 #include "ui_SettingDlg.h"
 
+#include "lightbar/Layout.h"
+
 #include <algorithm>
 
 TSettingForm::TSettingForm(QWidget* owner, TLampSettings& settings)
@@ -29,6 +31,7 @@ void TSettingForm::FormCreate()
     FUi->Enumlamp->setMaximum(FMaxCount);
     FUi->Enumlamp->setValue(std::min(FCount, FMaxCount));
     QRadioButton* const colorButtons[] = {FUi->Rorange, FUi->Rgreen, FUi->Rblue};
+    static_assert(std::size(colorButtons) == LampColorCount, "one radio button per lamp colour");
     // An unknown colour checks no button.
     if (FColor >= 0 && FColor < std::int32_t(std::size(colorButtons)))
         CheckColorButton(*colorButtons[FColor]);

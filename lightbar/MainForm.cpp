@@ -9,21 +9,20 @@
 TVislampForm::TVislampForm(THost& host, TArtwork artwork, std::string settingsFileName)
     : FHost(host), FArtwork(std::move(artwork)), FSettingsFileName(std::move(settingsFileName))
 {
-    FMenuRect = {0, 0, 350, 36};
+    FMenuRect = MenuRect;
     LayoutButtons();
-    FLampSettings.Color = 1;
-    SetSpeedLevel(6);
-    FGaugeRect = {104, 30, 157, 167};
-    for (int k = 0; k < 10; ++k)
-        FGaugeSegRects[std::size_t(k)] = {110, 38 + 12 * (9 - k), 140, 48 + 12 * (9 - k)};
+    FLampSettings.Color = DefaultLampColor;
+    SetSpeedLevel(DefaultSpeedLevel);
+    FGaugeRect = GaugeRect;
+    for (int k = 0; k < SpeedLevelCount; ++k)
+        FGaugeSegRects[std::size_t(k)] = GaugeSegmentRect(k);
     FScreenCanvas.LogChanges(&FScreenChanges);
 }
 
 void TVislampForm::LayoutButtons()
 {
-    for (int i = 0; i < 5; ++i)
-        FButtonRects[std::size_t(i)] = {16 + 44 * i, 8, 56 + 44 * i, 28};
-    FButtonRects[5] = {236, 8, 324, 28};
+    for (int i = 0; i < MenuButtonCount; ++i)
+        FButtonRects[std::size_t(i)] = MenuButtonRect(i);
 }
 
 void TVislampForm::FormCreate()
@@ -32,17 +31,18 @@ void TVislampForm::FormCreate()
     const int width = std::max(screen.Width, 0);
     const int height = std::max(screen.Height, 0);
 
-    FCloseBoxRect = {width - 24, 0, width, 24};
+    FCloseBoxRect = {width - CloseBoxSize, 0, width, CloseBoxSize};
     FBackBuffer.SetSize(width, height, Black);
     FScreen.SetSize(width, height, Black);
     FBufferRect = FBackBuffer.Bounds();
 
-    FMaxLamps = (width + 10) / 50;
-    FRowLeft = (width + 10 - 50 * FMaxLamps) / 2;
+    // As many lamps as fit with the full row's gaps, the row centred.
+    FMaxLamps = (width + LampGapAtFullRow) / LampPitch;
+    FRowLeft = (width + LampGapAtFullRow - LampPitch * FMaxLamps) / 2;
     FLampSettings.MaxCount = FMaxLamps;
-    FLampGap = 10;
-    FRowSpan = 50 * FMaxLamps - 90;
-    FBarHeight = 50;
+    FLampGap = LampGapAtFullRow;
+    FRowSpan = LampPitch * FMaxLamps - 90;
+    FBarHeight = BarHeight;
 
     LoadSettings();
     ValidateSettings();
@@ -58,8 +58,9 @@ int TVislampForm::ComputeLampGap() const
     // Fewer than two lamps have no gap to share out; only a screen too narrow for the
     // minimum count gets here.
     if (lamps.Count == lamps.MaxCount || lamps.Count < 2)
-        return 10;
-    return (FRowSpan - 40 * lamps.Count + 80) / (lamps.Count - 1);
+        return LampGapAtFullRow;
+    // Spreads the row so that its last lamp ends about where the full row's does.
+    return (FRowSpan - LampSize * lamps.Count + 2 * LampSize) / (lamps.Count - 1);
 }
 
 void TVislampForm::FormClose()
@@ -69,7 +70,7 @@ void TVislampForm::FormClose()
         SaveSettings();
     } catch (const TException&) {
         // The window stays open: show it idle, every region fresh from the back buffer.
-        FPaintState = 0;
+        FPaintState = TPaintState::Whole;
         FHost.RequestRepaint();
         throw;
     }
@@ -81,7 +82,3 @@ void TVislampForm::TakeScreenChanges(std::vector<TRect>& changes)
     changes.swap(FScreenChanges);
 }
 
-void TVislampForm::Exit()
-{
-    FHost.CloseWindow();
-}

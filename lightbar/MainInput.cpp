@@ -1,110 +1,6 @@
-// Pointer and keyboard input, and the commands they run.
+// Pointer and keyboard input: what the pointer shows and hides as it moves, clicks, the bar
+// drag and the shortcuts.
 #include "lightbar/VislampForm.h"
-
-namespace {
-
-// The main window must not sit above a modal dialog; this puts it back on top
-// however the dialog ends.
-class TStayOnTopPause {
-public:
-    explicit TStayOnTopPause(THost& host) : FHost(host) { FHost.SetStayOnTop(TStayOnTop::Off); }
-    ~TStayOnTopPause() { FHost.SetStayOnTop(TStayOnTop::On); }
-    TStayOnTopPause(const TStayOnTopPause&) = delete;
-    TStayOnTopPause& operator=(const TStayOnTopPause&) = delete;
-
-private:
-    THost& FHost;
-};
-
-} // namespace
-
-int TVislampForm::ButtonUnder(TPoint p) const
-{
-    for (int i = 0; i < 6; ++i)
-        if (FButtonRects[std::size_t(i)].Contains(p))
-            return i;
-    return -1;
-}
-
-int TVislampForm::EnabledButtonUnder(TPoint p) const
-{
-    const int button = ButtonUnder(p);
-    const bool disabled = FRunning && (button == 3 || button == 4);
-    return disabled ? -1 : button;
-}
-
-int TVislampForm::SegmentLevelUnder(TPoint p) const
-{
-    for (int k = 0; k < 10; ++k)
-        if (FGaugeSegRects[std::size_t(k)].Contains(p))
-            return k + 1;
-    return 0;
-}
-
-void TVislampForm::ToggleRun()
-{
-    if (FDraggingBar)
-        return;
-    const TPoint p = FHost.PointerPosition();
-    FPaintState = 0;
-    FBackCanvas.FillRect(FBufferRect, Black);
-    FMenuShown = FCloseBoxShown = FGaugeShown = false;
-    FHoverButton = FDrawnHover = -1;
-    if (FRunning)
-        StopSweep();
-    else
-        StartSweep();
-    if (FMenuRect.Contains(p)) {
-        DrawMenu();
-        FHoverButton = FDrawnHover = EnabledButtonUnder(p);
-    }
-    if (FCloseBoxRect.Contains(p))
-        DrawCloseBox();
-    FHost.RequestRepaint();
-}
-
-void TVislampForm::OpenSettings()
-{
-    if (FRunning || FDraggingBar)
-        return;
-    FPaintState = 0;
-    bool confirmed = false;
-    {
-        TStayOnTopPause pause(FHost);
-        confirmed = FHost.RunSettingsDialog(FLampSettings);
-    }
-    if (confirmed)
-        FLampGap = ComputeLampGap();
-}
-
-void TVislampForm::OpenVersion()
-{
-    if (FDraggingBar)
-        return;
-    FAboutOpen = true;
-    FPaintState = 0;
-    try {
-        TStayOnTopPause pause(FHost);
-        FHost.RunVersionDialog();
-    } catch (...) {
-        FAboutOpen = false;
-        throw;
-    }
-    FAboutOpen = false;
-}
-
-void TVislampForm::RunButtonCommand(int button)
-{
-    switch (button) {
-    case 0: Exit(); break;
-    case 1: ToggleRun(); break;
-    case 2: ShowSpeedGauge(); break;
-    case 3: OpenSettings(); break;
-    case 4: ShowAllLamps(); break;
-    case 5: OpenVersion(); break;
-    default: break;
-    }
-}
 
 void TVislampForm::FormClick()
 {
@@ -140,13 +36,109 @@ void TVislampForm::FormMouseDown(TMouseButton button, TShiftState, int x, int y)
     FButtonDown = true;
 }
 
+void TVislampForm::FormMouseMove(TShiftState, int x, int y)
+{
+    const TPoint p{x, y};
+    bool changed = TrackGauge(p);
+    changed = (FMenuRect.Contains(p) ? TrackMenu(p) : TrackCornerOverlays(p)) || changed;
+    TrackBar(p);
+    if (changed)
+        FHost.RequestRepaint();
+}
+
+void TVislampForm::FormMouseUp(TMouseButton button, TShiftState, int x, int y)
+{
+    if (button != TMouseButton::Left)
+        return;
+    FButtonDown = false;
+    FDraggingBar = false;
+    if (!FRunning && FBarRect.Contains({x, y}))
+        FHost.SetCursorOverride(TCursorOverride::OpenHand);
+}
+
+// Over the panel a held button sets the level; leaving both panel and menu hides it.
+bool TVislampForm::TrackGauge(TPoint p)
+{
+    if (!FGaugeShown)
+        return false;
+    if (FGaugeRect.Contains(p)) {
+        FHoverButton = FDrawnHover = TMenuButton::Speed;
+        const int level = FButtonDown ? SegmentLevelUnder(p) : 0;
+        if (level == 0 || level == FSpeedLevel)
+            return false;
+        DrawGauge(level);
+        SetSpeedLevel(level);
+        return true;
+    }
+    if (FMenuRect.Contains(p))
+        return false;
+    ClearHover();
+    HideGauge();
+    return true;
+}
+
+// Shows the menu and highlights the enabled button under the pointer; between buttons the
+// highlight stays where it was.
+bool TVislampForm::TrackMenu(TPoint p)
+{
+    bool changed = false;
+    if (!FMenuShown) {
+        DrawMenu();
+        changed = true;
+    }
+    const TMenuButton hovered = EnabledButtonUnder(p);
+    if (hovered == TMenuButton::None || hovered == FHoverButton)
+        return changed;
+    MoveHoverHighlight(hovered);
+    if (hovered != TMenuButton::Speed && FGaugeShown) {
+        HideGauge();
+        changed = true;
+    }
+    return changed;
+}
+
+// Outside the menu area: the close box under the pointer, and the menu or close box hidden.
+bool TVislampForm::TrackCornerOverlays(TPoint p)
+{
+    if (FCloseBoxRect.Contains(p)) {
+        DrawCloseBox();
+        return true;
+    }
+    if (FMenuShown && !FGaugeShown) {
+        ClearHover();
+        HideMenu();
+        return true;
+    }
+    if (FCloseBoxShown) {
+        HideCloseBox();
+        return true;
+    }
+    return false;
+}
+
+// While idle: the hand over the bar, and the bar following a drag.
+void TVislampForm::TrackBar(TPoint p)
+{
+    if (FRunning)
+        return;
+    if (!FButtonDown)
+        FHost.SetCursorOverride(FBarRect.Contains(p) ? TCursorOverride::OpenHand : TCursorOverride::None);
+    else if (FDraggingBar)
+        DragBarTo(p.Y);
+}
+
+void TVislampForm::ClearHover()
+{
+    FHoverButton = FDrawnHover = TMenuButton::None;
+}
+
 // Erases the old highlight and draws the new one, both by XOR.
-void TVislampForm::MoveHoverHighlight(int button)
+void TVislampForm::MoveHoverHighlight(TMenuButton button)
 {
     FHoverButton = button;
-    if (FDrawnHover >= 0)
-        FScreenCanvas.RoundFrameRect(FButtonRects[std::size_t(FDrawnHover)], Yellow, TPenMode::Xor);
-    FScreenCanvas.RoundFrameRect(FButtonRects[std::size_t(button)], Yellow, TPenMode::Xor);
+    if (FDrawnHover != TMenuButton::None)
+        FScreenCanvas.RoundFrameRect(ButtonRect(FDrawnHover), Yellow, TPenMode::Xor);
+    FScreenCanvas.RoundFrameRect(ButtonRect(button), Yellow, TPenMode::Xor);
     FDrawnHover = button;
 }
 
@@ -162,69 +154,6 @@ void TVislampForm::DragBarTo(int y)
     FBarTop = top;
 }
 
-void TVislampForm::FormMouseMove(TShiftState, int x, int y)
-{
-    const TPoint p{x, y};
-    bool changed = false;
-    if (FGaugeShown) {
-        if (FGaugeRect.Contains(p)) {
-            FHoverButton = FDrawnHover = 2;
-            const int level = FButtonDown ? SegmentLevelUnder(p) : 0;
-            if (level > 0 && level != FSpeedLevel) {
-                DrawGauge(level);
-                SetSpeedLevel(level);
-                changed = true;
-            }
-        } else if (!FMenuRect.Contains(p)) {
-            FHoverButton = FDrawnHover = -1;
-            HideGauge();
-            changed = true;
-        }
-    }
-    if (FMenuRect.Contains(p)) {
-        if (!FMenuShown) {
-            DrawMenu();
-            changed = true;
-        }
-        const int hovered = EnabledButtonUnder(p);
-        if (hovered >= 0 && hovered != FHoverButton) {
-            MoveHoverHighlight(hovered);
-            if (hovered != 2 && FGaugeShown) {
-                HideGauge();
-                changed = true;
-            }
-        }
-    } else if (FCloseBoxRect.Contains(p)) {
-        DrawCloseBox();
-        changed = true;
-    } else if (FMenuShown && !FGaugeShown) {
-        FHoverButton = FDrawnHover = -1;
-        HideMenu();
-        changed = true;
-    } else if (FCloseBoxShown) {
-        HideCloseBox();
-        changed = true;
-    }
-    if (!FRunning) {
-        if (!FButtonDown)
-            FHost.SetCursorOverride(FBarRect.Contains(p) ? TCursorOverride::OpenHand : TCursorOverride::None);
-        else if (FDraggingBar)
-            DragBarTo(y);
-    }
-    if (changed)
-        FHost.RequestRepaint();
-}
-
-void TVislampForm::FormMouseUp(TMouseButton button, TShiftState, int x, int y)
-{
-    if (button != TMouseButton::Left)
-        return;
-    FButtonDown = false;
-    FDraggingBar = false;
-    if (!FRunning && FBarRect.Contains({x, y}))
-        FHost.SetCursorOverride(TCursorOverride::OpenHand);
-}
-
 void TVislampForm::ChangeSpeedByKey(int level)
 {
     SetSpeedLevel(level);
@@ -237,18 +166,18 @@ void TVislampForm::ChangeSpeedByKey(int level)
 void TVislampForm::ToggleGaugeByKey()
 {
     if (FGaugeShown) {
-        FPaintState = 0;
+        FPaintState = TPaintState::Whole;
         HideMenu();
         HideGauge();
-        FHoverButton = FDrawnHover = -1;
+        ClearHover();
         FHost.RequestRepaint();
         return;
     }
     const TPoint p = FHost.PointerPosition();
-    if (FMenuShown || (FMenuRect.Contains(p) && ButtonUnder(p) != 2))
+    if (FMenuShown || (FMenuRect.Contains(p) && ButtonUnder(p) != TMenuButton::Speed))
         return;
     DrawMenu();
-    FHoverButton = FDrawnHover = 2;
+    FHoverButton = FDrawnHover = TMenuButton::Speed;
     ShowSpeedGauge();
 }
 
@@ -267,10 +196,10 @@ void TVislampForm::RunShortcut(TKey key)
 void TVislampForm::FormKeyDown(TKey key, TShiftState shift)
 {
     if (key == TKey::Up) {
-        if (FSpeedLevel <= 9)
+        if (FSpeedLevel < SpeedLevelCount)
             ChangeSpeedByKey(FSpeedLevel + 1);
     } else if (key == TKey::Down) {
-        if (FSpeedLevel >= 2)
+        if (FSpeedLevel > 1)
             ChangeSpeedByKey(FSpeedLevel - 1);
     } else if (shift.Ctrl) {
         RunShortcut(key);

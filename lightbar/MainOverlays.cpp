@@ -6,12 +6,12 @@
 
 namespace {
 
-// Button 1 reads Start or Stop; the others map to their own caption.
+// Start/Stop reads Start or Stop; the others map to their own caption.
 std::size_t CaptionOfButton(int button, bool running)
 {
-    if (button == 0)
+    if (button == int(TMenuButton::Exit))
         return 0;
-    if (button == 1)
+    if (button == int(TMenuButton::StartStop))
         return running ? 2 : 1;
     return std::size_t(button + 1);
 }
@@ -22,13 +22,13 @@ void TVislampForm::DrawMenu()
 {
     if (FMenuShown)
         return;
-    for (int i = 0; i < 6; ++i) {
-        const bool disabled = FRunning && (i == 3 || i == 4);
+    for (int i = 0; i < MenuButtonCount; ++i) {
+        const bool disabled = FRunning && IsDisabledWhileRunning(TMenuButton(i));
         const std::string caption(MenuCaptions[CaptionOfButton(i, FRunning)]);
         const TSize size = FHost.MeasureText(caption);
         const TRect& button = FButtonRects[std::size_t(i)];
-        const int width = i == 5 ? 88 : 40;
-        const TPoint at{button.Left + (width - size.Width) / 2, button.Top + (20 - size.Height) / 2};
+        const TPoint at{button.Left + (MenuButtonWidthOf(i) - size.Width) / 2,
+                        button.Top + (MenuButtonHeight - size.Height) / 2};
         FHost.DrawText(FBackBuffer, at, caption, disabled ? DisabledCaptionColor : White);
     }
     FMenuShown = true;
@@ -61,7 +61,7 @@ void TVislampForm::HideCloseBox()
 void TVislampForm::DrawGauge(int level)
 {
     FBackCanvas.FillRect(FGaugeRect, GaugePanelColor);
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < SpeedLevelCount; ++k) {
         const TRect& segment = FGaugeSegRects[std::size_t(k)];
         FBackCanvas.Draw(segment.Left, segment.Top, FArtwork.Gauge.Image(k <= level - 1 ? 1 : 0));
     }
@@ -80,7 +80,7 @@ void TVislampForm::ShowSpeedGauge()
 {
     if (FDraggingBar)
         return;
-    FPaintState = 0;
+    FPaintState = TPaintState::Whole;
     DrawGauge(FSpeedLevel);
     FHost.RequestRepaint();
 }
@@ -96,9 +96,8 @@ void TVislampForm::ShowAllLamps()
 
 void TVislampForm::DrawLampLit(int index)
 {
-    const int image = 1 + 2 * FLampSettings.Color;
-    if (index < 0 || image >= FArtwork.Lamps.Count())
+    if (index < 0 || !IsLampColor(FLampSettings.Color))
         return;
     const TPoint at = LampPosition(index);
-    FScreenCanvas.Draw(at.X, at.Y, FArtwork.Lamps.Image(image));
+    FScreenCanvas.Draw(at.X, at.Y, FArtwork.Lamps.Image(LitLampImage(FLampSettings.Color)));
 }

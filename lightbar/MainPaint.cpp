@@ -5,70 +5,71 @@ void TVislampForm::FormPaint()
 {
     const TPoint p = FHost.PointerPosition();
     // The copy uses the regions of the state this repaint started in.
-    const int paintedState = FPaintState;
+    const TPaintState paintedState = FPaintState;
     FPaintState = NextPaintState(p);
     CopyRegionsOf(paintedState);
 
     if (!FRunning && !FGaugeShown)
         FScreenCanvas.FrameRect(FBarRect, Yellow);
-    if (FHoverButton >= 0)
-        FScreenCanvas.RoundFrameRect(FButtonRects[std::size_t(FHoverButton)], Yellow);
+    if (FHoverButton != TMenuButton::None)
+        FScreenCanvas.RoundFrameRect(ButtonRect(FHoverButton), Yellow);
 }
 
-int TVislampForm::NextPaintState(TPoint p) const
+TPaintState TVislampForm::NextPaintState(TPoint p) const
 {
+    using enum TPaintState;
     const bool inMenu = FMenuRect.Contains(p);
     const bool inCloseBox = FCloseBoxRect.Contains(p);
     const bool overlaysQuiet = !FGaugeShown && !FAboutOpen;
     switch (FPaintState) {
-    case 0:
+    case Whole:
         if (inMenu) {
             if (overlaysQuiet)
-                return FRunning ? 3 : 1;
-            return 0;
+                return FRunning ? MenuAndBar : Menu;
+            return Whole;
         }
         if (inCloseBox)
-            return FRunning ? 5 : 4;
-        return FRunning && !FMenuShown && overlaysQuiet ? 2 : 0;
-    case 1:
-        return inMenu ? 1 : 0;
-    case 2:
+            return FRunning ? CloseBoxAndBar : CloseBox;
+        return FRunning && !FMenuShown && overlaysQuiet ? Bar : Whole;
+    case Menu:
+        return inMenu ? Menu : Whole;
+    case Bar:
         if (inMenu)
-            return FRunning ? 3 : 2;
-        return inCloseBox && FRunning ? 5 : 2;
-    case 3:
-        return !inMenu && FRunning ? 2 : 3;
-    case 4:
-        return inCloseBox ? 4 : 0;
-    case 5:
-        return !inCloseBox && FRunning ? 2 : 5;
-    default:
-        return 0;
+            return FRunning ? MenuAndBar : Bar;
+        return inCloseBox && FRunning ? CloseBoxAndBar : Bar;
+    case MenuAndBar:
+        return !inMenu && FRunning ? Bar : MenuAndBar;
+    case CloseBox:
+        return inCloseBox ? CloseBox : Whole;
+    case CloseBoxAndBar:
+        return !inCloseBox && FRunning ? Bar : CloseBoxAndBar;
     }
+    return Whole;
 }
 
-void TVislampForm::CopyRegionsOf(int paintState)
+void TVislampForm::CopyRegionsOf(TPaintState paintState)
 {
+    using enum TPaintState;
     switch (paintState) {
-    case 1:
-        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
-        break;
-    case 2:
-        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
-        break;
-    case 3:
-        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
-        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
-        break;
-    case 4:
-        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
-        break;
-    case 5:
-        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
-        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
-        break;
-    default:
+    case Whole:
         FScreenCanvas.CopyChanges(FBufferRect, FBackBuffer);
+        break;
+    case Menu:
+        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
+        break;
+    case Bar:
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
+        break;
+    case MenuAndBar:
+        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
+        break;
+    case CloseBox:
+        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
+        break;
+    case CloseBoxAndBar:
+        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
         break;
     }
 }

@@ -13,9 +13,9 @@ void TVislampForm::LoadSettings()
 {
     const TIniFile ini(FSettingsFileName);
     FBarTop = ini.ReadInteger(Section, "Pos", (FBufferRect.Height() - FBarHeight) / 2);
-    FLampSettings.Color = ini.ReadInteger(Section, "Color", 1);
+    FLampSettings.Color = ini.ReadInteger(Section, "Color", DefaultLampColor);
     FLampSettings.Count = ini.ReadInteger(Section, "Num", FLampSettings.MaxCount);
-    FSpeedLevel = ini.ReadInteger(Section, "Rate", 6);
+    FSpeedLevel = ini.ReadInteger(Section, "Rate", DefaultSpeedLevel);
 }
 
 void TVislampForm::ValidateSettings()
@@ -23,12 +23,12 @@ void TVislampForm::ValidateSettings()
     const int lowestBottom = FBufferRect.Height() - FBarHeight;
     if (FBarTop < FMenuRect.Bottom || FBarTop > lowestBottom)
         FBarTop = lowestBottom / 2;
-    if (FLampSettings.Color < 0 || FLampSettings.Color > 2)
-        FLampSettings.Color = 1;
-    if (FLampSettings.Count < 5 || FLampSettings.Count > FLampSettings.MaxCount)
+    if (!IsLampColor(FLampSettings.Color))
+        FLampSettings.Color = DefaultLampColor;
+    if (FLampSettings.Count < MinLampCount || FLampSettings.Count > FLampSettings.MaxCount)
         FLampSettings.Count = FLampSettings.MaxCount;
-    if (FSpeedLevel <= 0 || FSpeedLevel > 10)
-        FSpeedLevel = 6;
+    if (FSpeedLevel <= 0 || FSpeedLevel > SpeedLevelCount)
+        FSpeedLevel = DefaultSpeedLevel;
     FLampGap = ComputeLampGap();
 }
 

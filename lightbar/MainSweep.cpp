@@ -7,24 +7,28 @@ int SweepDirection = 1;
 
 TPoint TVislampForm::LampPosition(int index) const
 {
-    return {index * (FLampGap + 40) + FRowLeft, FBarTop + 5};
+    return {index * (FLampGap + LampSize) + FRowLeft, FBarTop + LampInset};
 }
 
 void TVislampForm::DrawLamp(int index, TLampState state)
 {
-    const int stateValue = int(state);
-    if (index < 0 || stateValue < 0 || stateValue > 2)
+    if (index < 0 || !IsLampColor(FLampSettings.Color))
         return;
-    const int image = stateValue == 0 ? 0 : 2 * FLampSettings.Color + stateValue;
-    if (image >= FArtwork.Lamps.Count())
-        return;
+    const int color = FLampSettings.Color;
+    int image = 0;
+    switch (state) {
+    case TLampState::Unlit: image = UnlitLampImage; break;
+    case TLampState::Lit: image = LitLampImage(color); break;
+    case TLampState::Dim: image = DimLampImage(color); break;
+    default: return;
+    }
     const TPoint at = LampPosition(index);
     FBackCanvas.Draw(at.X, at.Y, FArtwork.Lamps.Image(image));
 }
 
 void TVislampForm::SetSpeedLevel(int level)
 {
-    FSpeedLevel = std::clamp(level, 1, 10);
+    FSpeedLevel = std::clamp(level, 1, SpeedLevelCount);
     FStepPeriod = SpeedPeriods[std::size_t(FSpeedLevel)];
 }
 

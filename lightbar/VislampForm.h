@@ -3,6 +3,7 @@
 #include "lightbar/Artwork.h"
 #include "lightbar/Host.h"
 #include "lightbar/LampSettings.h"
+#include "lightbar/Layout.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 
@@ -13,8 +14,19 @@
 
 enum class TLampState { Unlit = 0, Lit = 1, Dim = 2 };
 
+// What the next repaint copies from the back buffer to the screen.
+enum class TPaintState {
+    Whole = 0,          // anything else, and what the commands set
+    Menu = 1,           // idle, pointer over the menu area
+    Bar = 2,            // running, pointer over neither the menu area nor the close box
+    MenuAndBar = 3,     // running, pointer over the menu area
+    CloseBox = 4,       // idle, pointer over the close box
+    CloseBoxAndBar = 5, // running, pointer over the close box
+};
+
 // Milliseconds per sweep step, by speed level 1..10; index 0 is never used.
-inline constexpr std::array<int, 11> SpeedPeriods{0, 500, 400, 300, 200, 100, 90, 80, 60, 50, 40};
+inline constexpr std::array<int, SpeedLevelCount + 1> SpeedPeriods{0, 500, 400, 300, 200, 100, 90, 80, 60, 50, 40};
+inline constexpr int DefaultSpeedLevel = 6;
 
 inline constexpr std::array<std::string_view, 7> MenuCaptions{
     "終了", "開始", "停止", "速度", "設定", "全てON", "バージョン情報"};
@@ -63,7 +75,7 @@ public:
     const std::string& SettingsFileName() const { return FSettingsFileName; }
 
 protected:
-    // Layout (MainLayout.cpp)
+    // Layout (MainForm.cpp)
     void LayoutButtons();
     int ComputeLampGap() const;
 
@@ -90,19 +102,28 @@ protected:
     void DrawLampLit(int index);
 
     // Composition (MainPaint.cpp)
-    int NextPaintState(TPoint p) const;
-    void CopyRegionsOf(int paintState);
+    TPaintState NextPaintState(TPoint p) const;
+    void CopyRegionsOf(TPaintState paintState);
 
-    // Input helpers (MainInput.cpp)
-    int ButtonUnder(TPoint p) const;
-    int EnabledButtonUnder(TPoint p) const;
+    // Commands (MainCommands.cpp)
+    TMenuButton ButtonUnder(TPoint p) const;
+    TMenuButton EnabledButtonUnder(TPoint p) const;
     int SegmentLevelUnder(TPoint p) const;
-    void RunButtonCommand(int button);
+    void RunButtonCommand(TMenuButton button);
+
+    // Input (MainInput.cpp): each tracker follows the pointer over one thing and says
+    // whether the back buffer changed.
+    bool TrackGauge(TPoint p);
+    bool TrackMenu(TPoint p);
+    bool TrackCornerOverlays(TPoint p);
+    void TrackBar(TPoint p);
     void RunShortcut(TKey key);
     void ToggleGaugeByKey();
     void ChangeSpeedByKey(int level);
-    void MoveHoverHighlight(int button);
+    void MoveHoverHighlight(TMenuButton button);
+    void ClearHover();
     void DragBarTo(int y);
+    const TRect& ButtonRect(TMenuButton button) const { return FButtonRects[std::size_t(button)]; }
 
     THost& FHost;
     TArtwork FArtwork;
@@ -121,24 +142,24 @@ protected:
     bool FCloseBoxShown = false;
     TRect FMenuRect;
     bool FMenuShown = false;
-    std::array<TRect, 6> FButtonRects{};
-    int FHoverButton = -1;
-    int FDrawnHover = -1;
+    std::array<TRect, MenuButtonCount> FButtonRects{};
+    TMenuButton FHoverButton = TMenuButton::None;
+    TMenuButton FDrawnHover = TMenuButton::None;
     TRect FBarRect;
     TRect FDragFrameRect;
     int FMaxLamps = 0;
     int FRowLeft = 0;
     int FGrabOffset = 0;
-    int FBarHeight = 50;
+    int FBarHeight = BarHeight;
     int FBarTop = 0;
-    int FLampGap = 10;
+    int FLampGap = LampGapAtFullRow;
     int FRowSpan = 0;
     bool FDraggingBar = false;
-    std::array<TRect, 10> FGaugeSegRects{};
-    int FSpeedLevel = 6;
+    std::array<TRect, SpeedLevelCount> FGaugeSegRects{};
+    int FSpeedLevel = DefaultSpeedLevel;
     TRect FGaugeRect;
     bool FGaugeShown = false;
-    int FPaintState = 0;
+    TPaintState FPaintState = TPaintState::Whole;
     TLampSettings FLampSettings;
     bool FAboutOpen = false;
 

@@ -51,9 +51,11 @@ TImageList SliceStrip(const QImage& strip, int width, int height)
 TArtwork LoadArtwork()
 {
     TArtwork artwork;
-    artwork.Lamps = SliceStrip(LoadResourceImage(":/lamps.png"), 40, 40);
-    artwork.Gauge = SliceStrip(LoadResourceImage(":/gauge.png"), 40, 12);
-    artwork.CloseBox = SliceStrip(LoadResourceImage(":/closebox.png"), 24, 24);
+    artwork.Lamps = SliceStrip(LoadResourceImage(":/lamps.png"), LampSize, LampSize);
+    artwork.Gauge = SliceStrip(LoadResourceImage(":/gauge.png"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
+    artwork.CloseBox = SliceStrip(LoadResourceImage(":/closebox.png"), CloseBoxSize, CloseBoxSize);
+    if (artwork.Lamps.Count() != LampImageCount)
+        throw TException("画像の数が正しくありません");
     return artwork;
 }
 

@@ -34,7 +34,7 @@ const TArtwork& BenchArtwork();
 class TBenchForm : public TVislampForm {
 public:
     using TVislampForm::TVislampForm;
-    int PaintState() const { return FPaintState; }
+    int PaintState() const { return int(FPaintState); }
     // The cells the next step may change: the lamp lit now goes out, the next one lights.
     std::array<TRect, 2> NextStepCells() const { return {CellOf(FPrevLamp), CellOf(FCurLamp)}; }
 

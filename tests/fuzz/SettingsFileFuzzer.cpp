@@ -222,7 +222,7 @@ bool SameLines(const std::vector<std::string_view>& before, const std::vector<st
 void CheckInRange(const TSettingsValues& values)
 {
     Require(values.Pos >= 36 && values.Pos <= ScreenSize.Height - 50, "Pos out of range");
-    Require(values.Color >= 0 && values.Color <= 2, "Color out of range");
+    Require(IsLampColor(values.Color), "Color out of range");
     Require(values.Num >= 5 && values.Num <= (ScreenSize.Width + 10) / 50, "Num out of range");
     Require(values.Rate >= 1 && values.Rate <= 10, "Rate out of range");
 }

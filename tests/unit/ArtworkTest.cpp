@@ -78,15 +78,16 @@ INSTANTIATE_TEST_SUITE_P(Colours, LitLampTest,
 TEST(LampImageTest, GreenLampKeepsRedEqualToBlue)
 {
     const TImage lamp = MakeLampImage(3);
-    for (int x = 0; x < LampImageSize; ++x)
+    for (int x = 0; x < LampSize; ++x)
         EXPECT_EQ(At(lamp, x, 20).Red, At(lamp, x, 20).Blue) << "column " << x;
 }
 
 TEST(LampImageTest, DimLampsAreFlatDiscs)
 {
     const TColor dimColors[] = {Rgb(125, 18, 0), Rgb(0, 125, 0), Rgb(0, 0, 125)};
-    for (int color = 0; color < 3; ++color) {
-        const TImage lamp = MakeLampImage(2 * color + 2);
+    static_assert(std::size(dimColors) == LampColorCount);
+    for (int color = 0; color < LampColorCount; ++color) {
+        const TImage lamp = MakeLampImage(DimLampImage(color));
         EXPECT_EQ(At(lamp, 20, 20), Opaque(dimColors[color]));
         EXPECT_EQ(At(lamp, 4, 20), Opaque(dimColors[color]));
         // Pixel (2, 15) is only partly covered, so its colour fades toward black.
@@ -100,10 +101,10 @@ TEST(LampImageTest, EveryLampIsOpaqueWithABlackMargin)
 {
     for (int index = 0; index < LampImageCount; ++index) {
         const TImage lamp = MakeLampImage(index);
-        ASSERT_EQ(lamp.Width, LampImageSize);
-        ASSERT_EQ(lamp.Height, LampImageSize);
+        ASSERT_EQ(lamp.Width, LampSize);
+        ASSERT_EQ(lamp.Height, LampSize);
         EXPECT_TRUE(lamp.IsOpaque()) << "lamp " << index;
-        for (int along = 0; along < LampImageSize; ++along)
+        for (int along = 0; along < LampSize; ++along)
             for (const int border : {0, 1, 38, 39}) {
                 EXPECT_EQ(At(lamp, along, border), OpaqueBlack) << "lamp " << index;
                 EXPECT_EQ(At(lamp, border, along), OpaqueBlack) << "lamp " << index;
@@ -127,9 +128,9 @@ TEST(LampImageTest, UnlitLampIsSolidBlack)
 
 TEST(DialogLampTest, MatchesTheLitLampWithAlphaForCoverage)
 {
-    for (int color = 0; color < DialogLampCount; ++color) {
+    for (int color = 0; color < LampColorCount; ++color) {
         const TImage picture = MakeDialogLampImage(color);
-        const TImage lamp = MakeLampImage(2 * color + 1);
+        const TImage lamp = MakeLampImage(LitLampImage(color));
         ASSERT_EQ(picture.Pixels.size(), lamp.Pixels.size());
         for (std::size_t i = 0; i < lamp.Pixels.size(); ++i)
             ASSERT_EQ(picture.Pixels[i] | 0xFF000000u, lamp.Pixels[i]) << "pixel " << i;
@@ -156,7 +157,7 @@ TEST(ArtworkIndexTest, OutOfRangeIndicesThrow)
 TEST(CloseBoxTest, GreyCrossOnDarkRedWithinColumnsFourToTwenty)
 {
     const TImage box = MakeCloseBoxImage();
-    ASSERT_EQ(box.Width, CloseBoxImageSize);
+    ASSERT_EQ(box.Width, CloseBoxSize);
     EXPECT_TRUE(box.IsOpaque());
     const TRgba red = Opaque(Rgb(97, 0, 0));
     const TRgba grey = Opaque(Rgb(99, 99, 99));
@@ -164,7 +165,7 @@ TEST(CloseBoxTest, GreyCrossOnDarkRedWithinColumnsFourToTwenty)
         EXPECT_EQ(At(box, point.X, point.Y), grey) << point.X << ", " << point.Y;
     for (const TPoint point : {TPoint{12, 4}, TPoint{4, 12}, TPoint{12, 20}, TPoint{0, 0}, TPoint{23, 23}})
         EXPECT_EQ(At(box, point.X, point.Y), red) << point.X << ", " << point.Y;
-    for (int along = 0; along < CloseBoxImageSize; ++along)
+    for (int along = 0; along < CloseBoxSize; ++along)
         for (const int outside : {0, 3, 21, 23}) {
             EXPECT_EQ(At(box, along, outside), red);
             EXPECT_EQ(At(box, outside, along), red);
@@ -183,10 +184,10 @@ TEST(GaugeSegmentTest, NothingOutsideTheSegmentFrame)
 {
     for (int index = 0; index < 2; ++index) {
         const TImage segment = MakeGaugeSegmentImage(index);
-        ASSERT_EQ(segment.Width, GaugeSegmentWidth);
-        ASSERT_EQ(segment.Height, GaugeSegmentHeight);
-        for (int y = 0; y < GaugeSegmentHeight; ++y)
-            for (int x = 0; x < GaugeSegmentWidth; ++x)
+        ASSERT_EQ(segment.Width, GaugeSegmentImageSize.Width);
+        ASSERT_EQ(segment.Height, GaugeSegmentImageSize.Height);
+        for (int y = 0; y < GaugeSegmentImageSize.Height; ++y)
+            for (int x = 0; x < GaugeSegmentImageSize.Width; ++x)
                 if (x < 5 || x > 34 || y < 1 || y > 10) {
                     ASSERT_EQ(At(segment, x, y), Clear) << index << ": " << x << ", " << y;
                 }
@@ -206,7 +207,7 @@ TEST(GaugeSegmentTest, UnlitSegmentIsAGreyOutline)
 TEST(GaugeSegmentTest, LitSegmentShowsItsColoursOverThePanel)
 {
     const TColor panel = Rgb(113, 111, 100);
-    TBitmap bitmap(GaugeSegmentWidth, GaugeSegmentHeight, panel);
+    TBitmap bitmap(GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height, panel);
     TCanvas(bitmap).Draw(0, 0, MakeGaugeSegmentImage(1));
     const TColor frame = Rgb(128, 197, 193);
     const TColor core = Rgb(184, 255, 255);

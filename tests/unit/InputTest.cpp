@@ -162,16 +162,16 @@ TEST_F(InputTest, HoverHighlightMovesByXorWithoutATrace)
     Form->FormPaint();
     const std::vector<TColor> clean0 = TopEdge(0);
     MoveTo(Centre(Button(0)));
-    EXPECT_EQ(Form->FHoverButton, 0);
+    EXPECT_EQ(Form->FHoverButton, TMenuButton::Exit);
     EXPECT_EQ(TopEdge(0)[1], Yellow);
     EXPECT_EQ(TopEdge(0)[0], clean0[0]); // rounded corner left out
     MoveTo(Centre(Button(5)));
-    EXPECT_EQ(Form->FHoverButton, 5);
+    EXPECT_EQ(Form->FHoverButton, TMenuButton::Version);
     EXPECT_EQ(TopEdge(0), clean0);
     EXPECT_EQ(TopEdge(5)[1], Yellow);
     // Between buttons the highlight stays where it is.
     MoveTo(58, 18);
-    EXPECT_EQ(Form->FHoverButton, 5);
+    EXPECT_EQ(Form->FHoverButton, TMenuButton::Version);
     EXPECT_EQ(TopEdge(5)[1], Yellow);
 }
 
@@ -181,12 +181,12 @@ TEST_F(InputTest, MenuAppearsAndLeavesWithThePointer)
     EXPECT_TRUE(Form->FMenuShown);
     EXPECT_EQ(Host.RepaintRequests, 1);
     Form->FormPaint();
-    EXPECT_EQ(Form->FPaintState, 1);
+    EXPECT_EQ(Form->FPaintState, TPaintState::Menu);
     MoveTo(Away);
     EXPECT_FALSE(Form->FMenuShown);
-    EXPECT_EQ(Form->FHoverButton, -1);
+    EXPECT_EQ(Form->FHoverButton, TMenuButton::None);
     Form->FormPaint(); // state 1 copies the now empty menu area once more
-    EXPECT_EQ(Form->FPaintState, 0);
+    EXPECT_EQ(Form->FPaintState, TPaintState::Whole);
     EXPECT_EQ(Form->Screen().Pixel(Centre(Button(1)).X, Centre(Button(1)).Y), Black);
 }
 
@@ -196,7 +196,7 @@ TEST_F(InputTest, ClickOnStartRunsAndOnCloseBoxExits)
     Click(Centre(Button(1)));
     EXPECT_TRUE(Form->FRunning);
     EXPECT_TRUE(Form->FMenuShown); // redrawn, now reading Stop
-    EXPECT_EQ(Form->FHoverButton, 1);
+    EXPECT_EQ(Form->FHoverButton, TMenuButton::StartStop);
     EXPECT_EQ(Form->LitLamp(), 0);
     Click(Centre(Button(1)));
     EXPECT_FALSE(Form->FRunning);
@@ -212,7 +212,7 @@ TEST_F(InputTest, SettingsAndAllOnAreInertWhileRunning)
     Form->ToggleRun();
     for (int button : {3, 4}) {
         MoveTo(Centre(Button(button)));
-        EXPECT_EQ(Form->FHoverButton, -1);
+        EXPECT_EQ(Form->FHoverButton, TMenuButton::None);
         Form->FormPaint();
         const TBitmap screenBefore = Form->Screen();
         Click(Centre(Button(button)));
@@ -268,7 +268,7 @@ TEST_F(InputTest, DialogsRunWithTheWindowOffTopAndRecomputeTheGapOnOk)
     Form->OpenSettings();
     EXPECT_EQ(Host.StayOnTopChanges, (std::vector<TStayOnTop>{TStayOnTop::Off, TStayOnTop::On}));
     EXPECT_EQ(Form->FLampGap, 422);
-    EXPECT_EQ(Form->FPaintState, 0);
+    EXPECT_EQ(Form->FPaintState, TPaintState::Whole);
 
     Host.VersionDialog = [&] { EXPECT_TRUE(Form->FAboutOpen); throw TException("boom"); };
     EXPECT_THROW(Form->OpenVersion(), TException);

@@ -39,7 +39,7 @@ TEST_P(PaintStateTest, PointerAndFlagsDecideTheNextStateAndTheCopiesOfThisOne)
     Create();
     const TPoint places[] = {{20, 20}, {1900, 10}, {960, 300}};
     Host.Pointer = places[int(c.Place)];
-    Form->FPaintState = c.State;
+    Form->FPaintState = TPaintState(c.State);
     Form->FRunning = c.Running;
     Form->FMenuShown = c.MenuShown;
     Form->FGaugeShown = c.GaugeShown;
@@ -50,7 +50,7 @@ TEST_P(PaintStateTest, PointerAndFlagsDecideTheNextStateAndTheCopiesOfThisOne)
 
     Form->FormPaint();
 
-    EXPECT_EQ(Form->FPaintState, c.NextState);
+    EXPECT_EQ(int(Form->FPaintState), c.NextState);
     std::vector<TRect> expected;
     for (TRegionName region : c.Copied)
         expected.push_back(RectOf(region));
@@ -120,7 +120,7 @@ TEST_F(FormTest, EachStepPresentsOnlyTheChangedLampCellsWhileThePointerRestsElse
     Create();
     Form->ToggleRun();
     Form->FormPaint();
-    ASSERT_EQ(Form->FPaintState, 2);
+    ASSERT_EQ(Form->FPaintState, TPaintState::Bar);
     for (int step = 0; step < 50; ++step) {
         Form->TakeChanges();
         const TBitmap before = Form->Screen();
@@ -161,7 +161,7 @@ TEST_F(FormTest, IdleBarIsFramedInYellowUnlessTheGaugeShows)
 TEST_F(FormTest, HoveredButtonGetsARoundedYellowFrame)
 {
     Create();
-    Form->FHoverButton = 5;
+    Form->FHoverButton = TMenuButton::Version;
     Form->FormPaint();
     const TRect button = Form->FButtonRects[5];
     EXPECT_EQ(Form->Screen().Pixel(button.Left + 1, button.Top), Yellow);

@@ -84,7 +84,7 @@ void RandomInputTest::SetUp()
     Host.SettingsDialog = [this](TLampSettings& settings) {
         if (Chance(40))
             return false;
-        settings.Color = Uniform(0, 2);
+        settings.Color = Uniform(0, LampColorCount - 1);
         settings.Count = Uniform(5, settings.MaxCount);
         ++FReached.SettingsAccepted;
         return true;

@@ -11,9 +11,6 @@ constexpr double DiscRadius = 18.0;
 constexpr double GradientExponent = 1.8;
 constexpr int SamplesPerSide = 16;
 
-constexpr TColor RimColors[DialogLampCount] = {Rgb(255, 128, 0), Rgb(102, 255, 102), Rgb(86, 255, 255)};
-constexpr TColor DimColors[DialogLampCount] = {Rgb(125, 18, 0), Rgb(0, 125, 0), Rgb(0, 0, 125)};
-
 double DistanceFromCentre(double x, double y)
 {
     return std::hypot(x - DiscCentre, y - DiscCentre);
@@ -35,15 +32,15 @@ TSample LitSample(TColor rim, double x, double y)
 
 TImage LitDisc(int color)
 {
-    const TColor rim = RimColors[color];
-    return Supersample(LampImageSize, LampImageSize, SamplesPerSide,
+    const TColor rim = LampColors[std::size_t(color)].Rim;
+    return Supersample(LampSize, LampSize, SamplesPerSide,
                        [rim](double x, double y) { return LitSample(rim, x, y); });
 }
 
 TImage DimDisc(int color)
 {
-    const TSample flat = Solid(DimColors[color]);
-    return Supersample(LampImageSize, LampImageSize, SamplesPerSide, [flat](double x, double y) {
+    const TSample flat = Solid(LampColors[std::size_t(color)].Dim);
+    return Supersample(LampSize, LampSize, SamplesPerSide, [flat](double x, double y) {
         return DistanceFromCentre(x, y) <= DiscRadius ? flat : Transparent;
     });
 }
@@ -53,15 +50,14 @@ TImage DimDisc(int color)
 TImage MakeLampImage(int index)
 {
     CheckIndex(index, 0, LampImageCount - 1, "lamp image");
-    if (index == 0)
-        return SolidImage(LampImageSize, LampImageSize, 0xFF000000u);
+    if (index == UnlitLampImage)
+        return SolidImage(LampSize, LampSize, 0xFF000000u);
     const int color = (index - 1) / 2;
-    const bool lit = index % 2 == 1;
-    return OpaqueOnBlack(lit ? LitDisc(color) : DimDisc(color));
+    return OpaqueOnBlack(index == LitLampImage(color) ? LitDisc(color) : DimDisc(color));
 }
 
 TImage MakeDialogLampImage(int color)
 {
-    CheckIndex(color, 0, DialogLampCount - 1, "lamp colour");
+    CheckIndex(color, 0, LampColorCount - 1, "lamp colour");
     return LitDisc(color);
 }

@@ -61,7 +61,7 @@ std::uint32_t LitPixel(TPoint point)
 
 TImage MakeCloseBoxImage()
 {
-    return Supersample(CloseBoxImageSize, CloseBoxImageSize, SamplesPerSide, [](double x, double y) {
+    return Supersample(CloseBoxSize, CloseBoxSize, SamplesPerSide, [](double x, double y) {
         return Solid(OnCross(x, y) ? CloseBoxGrey : CloseBoxRed);
     });
 }
@@ -69,10 +69,10 @@ TImage MakeCloseBoxImage()
 TImage MakeGaugeSegmentImage(int index)
 {
     CheckIndex(index, 0, 1, "gauge segment");
-    TImage image = SolidImage(GaugeSegmentWidth, GaugeSegmentHeight, 0);
-    for (int row = 0; row < GaugeSegmentHeight; ++row)
-        for (int column = 0; column < GaugeSegmentWidth; ++column)
-            image.Pixels[std::size_t(row * GaugeSegmentWidth + column)] =
+    TImage image = SolidImage(GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height, 0);
+    for (int row = 0; row < GaugeSegmentImageSize.Height; ++row)
+        for (int column = 0; column < GaugeSegmentImageSize.Width; ++column)
+            image.Pixels[std::size_t(row * GaugeSegmentImageSize.Width + column)] =
                 index == 1 ? LitPixel({column, row}) : UnlitPixel({column, row});
     return image;
 }

@@ -27,9 +27,8 @@ void WriteAll(const std::filesystem::path& directory)
     WritePng(MakeCloseBoxImage(), directory / "closebox.png");
     WritePng(MakeCursorImage(1), directory / "cursor1.png");
     WritePng(MakeCursorImage(2), directory / "cursor2.png");
-    const char* const lampNames[DialogLampCount] = {"lamp_orange.png", "lamp_green.png", "lamp_blue.png"};
-    for (int color = 0; color < DialogLampCount; ++color)
-        WritePng(MakeDialogLampImage(color), directory / lampNames[color]);
+    for (int color = 0; color < LampColorCount; ++color)
+        WritePng(MakeDialogLampImage(color), directory / (std::string(LampColors[std::size_t(color)].PictureName) + ".png"));
     for (const int size : IconSizes)
         WritePng(MakeIconImage(size), directory / ("icon_" + std::to_string(size) + ".png"));
 }

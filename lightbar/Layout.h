@@ -1,0 +1,91 @@
+#pragma once
+
+// The fixed geometry of the main window and of its pictures, and the lamp colours: each
+// named once here, and what the window, the hosts, the artwork generator and the tests use.
+
+#include "toolkit/Color.h"
+#include "toolkit/Geometry.h"
+
+#include <array>
+#include <string_view>
+
+// Lamps: 40x40 cells, 50 apart when the whole row is shown, 5 pixels inside the bar.
+inline constexpr int LampSize = 40;
+inline constexpr int LampPitch = 50;
+inline constexpr int LampGapAtFullRow = LampPitch - LampSize;
+inline constexpr int LampInset = 5;
+inline constexpr int BarHeight = LampSize + 2 * LampInset;
+inline constexpr int MinLampCount = 5;
+
+// The overlay menu: six captions in a row, the last one wider, over the top-left corner.
+inline constexpr TRect MenuRect{0, 0, 350, 36};
+inline constexpr int MenuButtonTop = 8;
+inline constexpr int MenuButtonHeight = 20;
+inline constexpr int MenuButtonWidth = 40;
+inline constexpr int MenuButtonPitch = 44;
+inline constexpr int MenuFirstButtonLeft = 16;
+inline constexpr int VersionButtonWidth = 88;
+
+// The menu buttons, left to right; the numbers are their places in the row.
+enum class TMenuButton { None = -1, Exit = 0, StartStop = 1, Speed = 2, Settings = 3, AllOn = 4, Version = 5 };
+inline constexpr int MenuButtonCount = 6;
+
+// Settings and All ON make no sense while the lamp moves: greyed, and not highlighted.
+constexpr bool IsDisabledWhileRunning(TMenuButton button)
+{
+    return button == TMenuButton::Settings || button == TMenuButton::AllOn;
+}
+
+constexpr int MenuButtonWidthOf(int button)
+{
+    return button == int(TMenuButton::Version) ? VersionButtonWidth : MenuButtonWidth;
+}
+
+constexpr TRect MenuButtonRect(int button)
+{
+    const int left = MenuFirstButtonLeft + MenuButtonPitch * button;
+    return {left, MenuButtonTop, left + MenuButtonWidthOf(button), MenuButtonTop + MenuButtonHeight};
+}
+
+// The close box: a square flush with the screen's top-right corner.
+inline constexpr int CloseBoxSize = 24;
+
+// The speed gauge: a panel below the Speed caption with ten segments, level 1 at the bottom.
+inline constexpr TRect GaugeRect{104, 30, 157, 167};
+inline constexpr int SpeedLevelCount = 10;
+inline constexpr TSize GaugeSegmentImageSize{40, 12};
+// Segment images are drawn 6 pixels right of and 8 below the panel's corner, 12 apart.
+inline constexpr TPoint GaugeSegmentOrigin{GaugeRect.Left + 6, GaugeRect.Top + 8};
+inline constexpr int GaugeSegmentWidth = 30;
+inline constexpr int GaugeSegmentHeight = 10;
+
+// Segment k (0 lowest) as the window draws and hit-tests it.
+constexpr TRect GaugeSegmentRect(int k)
+{
+    const int top = GaugeSegmentOrigin.Y + GaugeSegmentImageSize.Height * (SpeedLevelCount - 1 - k);
+    return {GaugeSegmentOrigin.X, top, GaugeSegmentOrigin.X + GaugeSegmentWidth, top + GaugeSegmentHeight};
+}
+
+// One lamp colour: the rim of the lit lamp's gradient (its centre is white), the flat colour of
+// the dim lamp, and the name of its picture in the settings dialog.
+struct TLampColor {
+    TColor Rim;
+    TColor Dim;
+    std::string_view PictureName;
+};
+
+inline constexpr std::array LampColors{
+    TLampColor{Rgb(255, 128, 0), Rgb(125, 18, 0), "lamp_orange"},
+    TLampColor{Rgb(102, 255, 102), Rgb(0, 125, 0), "lamp_green"},
+    TLampColor{Rgb(86, 255, 255), Rgb(0, 0, 125), "lamp_blue"},
+};
+inline constexpr int LampColorCount = int(LampColors.size());
+inline constexpr int DefaultLampColor = 1;
+
+// The lamp strip: the unlit lamp, then the lit and the dim lamp of each colour in turn.
+inline constexpr int LampImageCount = 1 + 2 * LampColorCount;
+inline constexpr int UnlitLampImage = 0;
+constexpr int LitLampImage(int color) { return 1 + 2 * color; }
+constexpr int DimLampImage(int color) { return 2 + 2 * color; }
+
+constexpr bool IsLampColor(int color) { return color >= 0 && color < LampColorCount; }
