@@ -126,11 +126,11 @@ void TCanvas::CopyChanges(const TRect& rect, const TBitmap& source)
 
 namespace {
 
-// The first column from x on where the rows differ, or end; equal stretches are
-// skipped eight pixels at a time.
+// The first column from x on where the rows differ, or end. Equal stretches are skipped
+// with memcmp a block at a time, which is many times faster than comparing pixel by pixel.
 int FirstDifference(const std::uint32_t* from, const std::uint32_t* to, int x, int end)
 {
-    constexpr int Block = 8;
+    constexpr int Block = 64;
     while (x + Block <= end && std::memcmp(from + x, to + x, Block * sizeof(std::uint32_t)) == 0)
         x += Block;
     while (x < end && from[x] == to[x])
