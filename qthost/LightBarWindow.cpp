@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +18,25 @@
 #include <QWindow>
 
 #include <exception>
+
+// Counts a modal loop of the host for as long as it runs; the last one to end carries out
+// a close that was asked for meanwhile, from the event loop, once the form is back out of it.
+class TLightBarWindow::TModalLoop {
+public:
+    explicit TModalLoop(TLightBarWindow& window) : FWindow(window) { ++FWindow.FModalDepth; }
+    ~TModalLoop()
+    {
+        if (--FWindow.FModalDepth > 0 || !FWindow.FCloseDeferred)
+            return;
+        FWindow.FCloseDeferred = false;
+        QMetaObject::invokeMethod(&FWindow, [window = &FWindow] { window->close(); }, Qt::QueuedConnection);
+    }
+    TModalLoop(const TModalLoop&) = delete;
+    TModalLoop& operator=(const TModalLoop&) = delete;
+
+private:
+    TLightBarWindow& FWindow;
+};
 
 TLightBarWindow::TLightBarWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -105,9 +125,15 @@ void TLightBarWindow::DeliverDueTicks()
         Call([this] { FForm->TMmainTimer(); });
 }
 
+// A step's repaint runs here and now, painted and flushed at once: posting it and then
+// Qt's update would take two more turns of the event loop for every step.
 void TLightBarWindow::TicksWoken()
 {
+    FPresentation = TPresentation::Immediate;
     DeliverDueTicks();
+    if (FRepaintRequested)
+        RunRequestedPaint();
+    FPresentation = TPresentation::Queued;
     ScheduleTicks();
 }
 
@@ -116,11 +142,15 @@ void TLightBarWindow::RequestRepaint()
     if (FRepaintRequested)
         return;
     FRepaintRequested = true;
-    QMetaObject::invokeMethod(this, [this] { RunRequestedPaint(); }, Qt::QueuedConnection);
+    if (FPresentation == TPresentation::Queued)
+        QMetaObject::invokeMethod(this, [this] { RunRequestedPaint(); }, Qt::QueuedConnection);
 }
 
 void TLightBarWindow::RunRequestedPaint()
 {
+    // Already run, when a tick's wake painted at once.
+    if (!FRepaintRequested)
+        return;
     FRepaintRequested = false;
     Dispatch([this] { FForm->FormPaint(); });
 }
@@ -142,6 +172,7 @@ void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
 
 bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 {
+    const TModalLoop modal(*this);
     const bool confirmed = ::RunSettingsDialog(this, settings);
     AskPointer();
     return confirmed;
@@ -149,6 +180,7 @@ bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 
 void TLightBarWindow::RunVersionDialog()
 {
+    const TModalLoop modal(*this);
     ::RunVersionDialog(this);
     AskPointer();
 }
@@ -166,6 +198,19 @@ TSize TLightBarWindow::MeasureText(const std::string& text)
 void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
 {
     FText.Draw(target, topLeft, text, color);
+}
+
+void TLightBarWindow::ReportError(const QString& message)
+{
+    if (FErrorShown)
+        return;
+    FErrorShown = true;
+    {
+        const TModalLoop modal(*this);
+        ShowError(message);
+    }
+    AskPointer();
+    FErrorShown = false;
 }
 
 void TLightBarWindow::ShowError(const QString& message)
@@ -197,9 +242,9 @@ bool TLightBarWindow::Call(TAction&& action)
         action();
         succeeded = true;
     } catch (const std::exception& error) {
-        ShowError(QString::fromStdString(error.what()));
+        ReportError(QString::fromStdString(error.what()));
     } catch (...) {
-        ShowError(QString());
+        ReportError(QString());
     }
     if (FForm != nullptr)
         PresentScreenChanges();
@@ -209,8 +254,16 @@ bool TLightBarWindow::Call(TAction&& action)
 void TLightBarWindow::PresentScreenChanges()
 {
     FForm->TakeScreenChanges(FScreenChanges);
+    if (FPresentation == TPresentation::Queued) {
+        for (const TRect& rect : FScreenChanges)
+            update(rect.Left, rect.Top, rect.Width(), rect.Height());
+        return;
+    }
+    QRegion changed;
     for (const TRect& rect : FScreenChanges)
-        update(rect.Left, rect.Top, rect.Width(), rect.Height());
+        changed += QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 void TLightBarWindow::paintEvent(QPaintEvent* event)
@@ -295,6 +348,15 @@ void TLightBarWindow::keyPressEvent(QKeyEvent* event)
 
 void TLightBarWindow::closeEvent(QCloseEvent* event)
 {
+    if (FModalDepth > 0) {
+        // Closing under a running dialog would pull the form out from under the call that
+        // opened it: end the dialogs as cancelled, and close when that call has returned.
+        FCloseDeferred = true;
+        for (QDialog* dialog : findChildren<QDialog*>())
+            if (dialog->isVisible())
+                dialog->reject();
+        return event->ignore();
+    }
     // A settings file that cannot be written keeps the window open.
     if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
         return event->ignore();

@@ -55,7 +55,11 @@ protected:
 
 private:
     enum class TClickArming { Arm, Skip };
+    class TModalLoop;
 
+    // The error box for an exception from the form: one at a time, however often it repeats
+    // while the box is open (timer ticks keep coming during any modal loop).
+    void ReportError(const QString& message);
     // False when the action threw; the error has been shown then.
     template <typename TAction>
     bool Dispatch(TAction&& action);
@@ -80,6 +84,14 @@ private:
     TWakeTimer FWakeTimer{[this] { TicksWoken(); }};
     bool FTimerEnabled = false;
     bool FRepaintRequested = false;
+    // Within a tick's wake the changes are painted at once; elsewhere through update().
+    enum class TPresentation { Queued, Immediate };
+    TPresentation FPresentation = TPresentation::Queued;
+    // Modal loops (dialogs, error boxes) run inside calls into the form. A close asked for
+    // meanwhile ends them as cancelled and waits until the form is back out of them.
+    int FModalDepth = 0;
+    bool FCloseDeferred = false;
+    bool FErrorShown = false;
     bool FLeftPressed = false;
     // Kept from the window's own pointer events: asking the X server at every step
     // would cost a round trip each time.
