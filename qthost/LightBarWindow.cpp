@@ -42,7 +42,6 @@ TLightBarWindow::TLightBarWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QStringLiteral("VislampForm"));
-    setWindowIcon(LoadWindowIcon());
     // Every pixel comes from the screen surface, so Qt must never erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -157,7 +156,7 @@ void TLightBarWindow::RunRequestedPaint()
 
 void TLightBarWindow::SetCursorOverride(TCursorOverride cursor)
 {
-    FCursors.Set(cursor);
+    Cursors().Set(cursor);
 }
 
 void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
@@ -192,12 +191,12 @@ void TLightBarWindow::CloseWindow()
 
 TSize TLightBarWindow::MeasureText(const std::string& text)
 {
-    return FText.Measure(text);
+    return Text().Measure(text);
 }
 
 void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
 {
-    FText.Draw(target, topLeft, text, color);
+    Text().Draw(target, topLeft, text, color);
 }
 
 void TLightBarWindow::ReportError(const QString& message)
@@ -211,6 +210,30 @@ void TLightBarWindow::ReportError(const QString& message)
     }
     AskPointer();
     FErrorShown = false;
+}
+
+// The font database, the cursors and the icon take longer to set up than the first
+// frame takes to draw, and nothing on that frame needs them: they are made after it (or
+// at their first use, should that come first).
+void TLightBarWindow::FinishStartup()
+{
+    Text();
+    Cursors();
+    setWindowIcon(LoadWindowIcon());
+}
+
+THostText& TLightBarWindow::Text()
+{
+    if (!FText)
+        FText.emplace();
+    return *FText;
+}
+
+TCursorOverrides& TLightBarWindow::Cursors()
+{
+    if (!FCursors)
+        FCursors.emplace();
+    return *FCursors;
 }
 
 void TLightBarWindow::ShowError(const QString& message)
@@ -278,6 +301,10 @@ void TLightBarWindow::paintEvent(QPaintEvent* event)
             for (const QRect& rest : QRegion(rect).subtracted(shown))
                 painter.fillRect(rest, Qt::black);
         }
+    }
+    if (!FStartupFinished && !FSurface.isNull()) {
+        FStartupFinished = true;
+        QMetaObject::invokeMethod(this, [this] { FinishStartup(); }, Qt::QueuedConnection);
     }
 }
 

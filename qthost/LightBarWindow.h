@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 // The main window on the screen: a frameless, stay-on-top widget over the
@@ -96,6 +97,10 @@ private:
     // Kept from the window's own pointer events: asking the X server at every step
     // would cost a round trip each time.
     TPoint FPointer = PointerOutside;
-    TCursorOverrides FCursors;
-    THostText FText;
+    void FinishStartup();
+    THostText& Text();
+    TCursorOverrides& Cursors();
+    bool FStartupFinished = false;
+    std::optional<TCursorOverrides> FCursors;
+    std::optional<THostText> FText;
 };
