@@ -52,7 +52,7 @@ inline TArtwork MakeTestArtwork()
 {
     static const TArtwork artwork = [] {
         TArtwork made;
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < LampImageCount; ++i)
             made.Lamps.Add(MakeLampImage(i));
         for (int i = 0; i < 2; ++i)
             made.Gauge.Add(MakeGaugeSegmentImage(i));
