@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release preset with the benchmarks and runs every one of them on a private
 # Xvfb at 1920x1080. Not part of ctest: these are figures, not pass/fail checks.
-#   tests/bench/run-bench.sh             every figure (about 17 minutes)
+#   tests/bench/run-bench.sh             every figure (about 24 minutes)
 #   tests/bench/run-bench.sh --long      the memory figure over 10 minutes of sweeping instead of 1
 #   tests/bench/run-bench.sh --quick     fewer and shorter runs, to try the benchmarks out
 # Then the same at 3840x2160 and 7680x4320 (CPU, steps, launch, memory, damage).
