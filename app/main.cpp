@@ -11,16 +11,22 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 // The form and its window live only while the event loop runs, so an error box
 // shown after a failure appears with the window already gone.
-void RunMainWindow(QApplication& application, const TSingleInstance& instance)
+void RunMainWindow(QApplication& application, const TSingleInstance& instance, const TSessionOverrides& overrides)
 {
     TLightBarWindow window;
     TVislampForm form(window, LoadArtwork(), SettingsFileName(QCoreApplication::applicationDirPath().toStdString()));
+    form.SetSessionOverrides(overrides);
     // Before the window shows: a signal that comes while it opens waits in the pipe
     // and closes the window, settings written, as soon as the loop runs.
     TTerminationSignals terminationSignals(window);
@@ -43,10 +49,24 @@ void ShowFatalError(std::optional<QApplication>& application, int& argc, char** 
         QMessageBox::critical(nullptr, QStringLiteral("Vislamp"), message);
 }
 
+// Our own options; the toolkit's single-dash ones are left to QApplication.
+TCommandLine ReadCommandLine(int argc, char* argv[])
+{
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    return ParseCommandLine(arguments);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    const TCommandLine commandLine = ReadCommandLine(argc, argv);
+    if (commandLine.Help || !commandLine.Error.empty()) {
+        if (!commandLine.Error.empty())
+            std::fprintf(stderr, "vislamp: %s\n\n", commandLine.Error.c_str());
+        std::fputs(std::string(CommandLineHelp).c_str(), commandLine.Help ? stdout : stderr);
+        return commandLine.Help ? 0 : 2;
+    }
     // Before any Qt application object, so that a second copy exits even without a display.
     TSingleInstance instance;
     if (!instance.IsFirst()) {
@@ -61,7 +81,7 @@ int main(int argc, char* argv[])
         QApplication::setApplicationName(QStringLiteral("Vislamp"));
         // Ties the window to the installed desktop entry and its icon on Wayland docks.
         QGuiApplication::setDesktopFileName(QStringLiteral(VISLAMP_APP_ID));
-        RunMainWindow(*application, instance);
+        RunMainWindow(*application, instance, commandLine.Overrides);
     } catch (const TException& error) {
         ShowFatalError(application, argc, argv, QString::fromStdString(error.what()));
     } catch (...) {

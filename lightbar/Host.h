@@ -5,6 +5,7 @@
 // host, the Win32 host and the tests' fake host each keep every rule written here.
 
 #include "lightbar/LampSettings.h"
+#include "lightbar/Session.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Geometry.h"
 
@@ -18,6 +19,8 @@ inline constexpr int TickMilliseconds = 10;
 enum class TCursorOverride { None = 0, OpenHand = 1, ClosedHand = 2 };
 enum class TStayOnTop { Off, On };
 enum class TTimerState { Disabled, Enabled };
+
+enum class TCueSide { Left, Right };
 
 enum class TMouseButton { Left, Right, Middle };
 // The keys the window acts on, by the key's identity (the letter's key), not by the
@@ -68,6 +71,16 @@ public:
     // only the glyphs' pixels change.
     virtual TSize MeasureText(const std::string& text) = 0;
     virtual void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) = 0;
+
+    // Sound, asked for only when the session has it switched on. The sweep starts: get ready
+    // without waiting (the first cue comes a step later at the soonest).
+    virtual void PrepareCues() {}
+    // The step just drawn lit an end
+    // lamp: play the tone wholly in that ear, timed to be heard when this step's pixels reach the
+    // screen. A host without sound, or without a device, plays nothing and says nothing.
+    virtual void PlayCue(TCueSide side, const TTone& tone) { (void)side, (void)tone; }
+    // The sweep stopped: silence any cue still sounding or waiting.
+    virtual void StopCues() {}
 };
 
 // What a host calls on the main window. Every call may throw TException: the host shows

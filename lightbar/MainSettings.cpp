@@ -16,6 +16,8 @@ void TVislampForm::LoadSettings()
     FLampSettings.Color = ini.ReadInteger(Section, "Color", DefaultLampColor);
     FLampSettings.Count = ini.ReadInteger(Section, "Num", FLampSettings.MaxCount);
     FSpeedLevel = ini.ReadInteger(Section, "Rate", DefaultSpeedLevel);
+    FSession = ReadSessionSettings(ini.Profile());
+    ApplyOverrides(FSession, FSessionOverrides);
 }
 
 void TVislampForm::ValidateSettings()

@@ -37,7 +37,11 @@ void TVislampForm::StartSweep()
     FCurLamp = 0;
     FPrevLamp = -1;
     FTickCount = 0;
+    FPassCount = 0;
+    FSetDone = false;
     DrawLamp(0, TLampState::Lit);
+    if (FSession.Sound)
+        FHost.PrepareCues();
     FHost.SetTimer(TTimerState::Enabled);
     FRunning = true;
 }
@@ -46,24 +50,47 @@ void TVislampForm::StopSweep()
 {
     FHost.SetTimer(TTimerState::Disabled);
     FRunning = false;
+    if (FSession.Sound)
+        FHost.StopCues();
 }
 
-// Counts one tick; on a step moves the light and says so.
-bool TVislampForm::AdvanceSweep()
+// Counts one tick; on a step moves the light. A set that is done ends at the step after the
+// one that reached its last end, so that the end lamp shows for a whole step, as every lamp does.
+TVislampForm::TTick TVislampForm::AdvanceSweep()
 {
     ++FTickCount;
     if (FTickCount < FStepPeriod / TickMilliseconds)
-        return false;
+        return TTick::Count;
     FTickCount = 0;
+    if (FSetDone)
+        return TTick::SetDone;
     DrawLamp(FPrevLamp, TLampState::Unlit);
     DrawLamp(FCurLamp, TLampState::Lit);
+    EndOfRowReached();
     if (FCurLamp <= 0)
         SweepDirection = +1;
     else if (FCurLamp >= FLampSettings.Count - 1)
         SweepDirection = -1;
     FCurLamp += SweepDirection;
     FPrevLamp = FCurLamp - SweepDirection;
-    return true;
+    return TTick::Step;
+}
+
+// At the lamp just lit: the cue of its end, and the pass it completes.
+void TVislampForm::EndOfRowReached()
+{
+    if (FLampSettings.Count < 2)
+        return;
+    const bool first = FCurLamp <= 0;
+    const bool last = FCurLamp >= FLampSettings.Count - 1;
+    if (!first && !last)
+        return;
+    if (FSession.Sound)
+        FHost.PlayCue(first ? TCueSide::Left : TCueSide::Right, FSession.Tone);
+    // Lamp 0 lit again by the first step after Start ends no pass.
+    const bool passEnds = last || FPrevLamp > 0;
+    if (passEnds && FSession.PassesPerSet > 0 && ++FPassCount >= FSession.PassesPerSet)
+        FSetDone = true;
 }
 
 // Only a step changes anything; the ticks before it only count.
@@ -83,11 +110,13 @@ void TVislampForm::TMmainTimer()
         barOutsideGauge.Subtract(FGaugeRect);
         FBackCanvas.SetClipRegion(barOutsideGauge);
     }
-    const bool stepped = AdvanceSweep();
+    const TTick tick = AdvanceSweep();
     if (protectGauge) {
         FBackCanvas.ClearClipRegion();
         DrawGauge(FSpeedLevel);
     }
-    if (stepped)
+    if (tick == TTick::SetDone)
+        ToggleRun(); // stops the normal way, as Ctrl+S does
+    else if (tick == TTick::Step)
         FHost.RequestRepaint();
 }

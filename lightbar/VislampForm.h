@@ -4,6 +4,7 @@
 #include "lightbar/Host.h"
 #include "lightbar/LampSettings.h"
 #include "lightbar/Layout.h"
+#include "lightbar/Session.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 
@@ -73,6 +74,8 @@ public:
     const TBitmap& Screen() const override { return FScreen; }
     void TakeScreenChanges(std::vector<TRect>& changes) override;
     const std::string& SettingsFileName() const { return FSettingsFileName; }
+    // What the command line says for this run; called before FormCreate.
+    void SetSessionOverrides(const TSessionOverrides& overrides) { FSessionOverrides = overrides; }
 
 protected:
     // Layout (MainForm.cpp)
@@ -85,10 +88,12 @@ protected:
     void SaveSettings();
 
     // Sweep (MainSweep.cpp)
+    enum class TTick { Count, Step, SetDone };
     void DrawLamp(int index, TLampState state);
     void StartSweep();
     void StopSweep();
-    bool AdvanceSweep();
+    TTick AdvanceSweep();
+    void EndOfRowReached();
     void SetSpeedLevel(int level);
     TPoint LampPosition(int index) const;
 
@@ -162,6 +167,12 @@ protected:
     TPaintState FPaintState = TPaintState::Whole;
     TLampSettings FLampSettings;
     bool FAboutOpen = false;
+
+    // The session aids, read with the settings file; the passes of the set under way.
+    TSessionSettings FSession;
+    TSessionOverrides FSessionOverrides;
+    int FPassCount = 0;
+    bool FSetDone = false;
 
     // The screen surface: what the window shows, and the rectangles changed on it.
     TBitmap FScreen;

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <chrono>
+#include <cmath>
 #include <exception>
 
 // Counts a modal loop of the host for as long as it runs; the last one to end carries out
@@ -197,6 +199,26 @@ TSize TLightBarWindow::MeasureText(const std::string& text)
 void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
 {
     Text().Draw(target, topLeft, text, color);
+}
+
+void TLightBarWindow::PrepareCues()
+{
+    FAudio.Prepare();
+}
+
+// The step's pixels are painted right after this call; a display shows them at its next
+// refresh, on average half a refresh later, and the tone is timed for then.
+void TLightBarWindow::PlayCue(TCueSide side, const TTone& tone)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double refreshHz = screen != nullptr && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
+    const auto halfRefresh = std::chrono::microseconds(std::lround(500000.0 / refreshHz));
+    FAudio.Play(side, tone, THostAudio::TClock::now() + halfRefresh);
+}
+
+void TLightBarWindow::StopCues()
+{
+    FAudio.Stop();
 }
 
 void TLightBarWindow::ReportError(const QString& message)

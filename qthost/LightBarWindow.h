@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lightbar/Host.h"
+#include "qthost/HostAudio.h"
 #include "qthost/HostCursors.h"
 #include "qthost/HostText.h"
 #include "qthost/WakeTimer.h"
@@ -39,6 +40,9 @@ public:
     void CloseWindow() override;
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
+    void PrepareCues() override;
+    void PlayCue(TCueSide side, const TTone& tone) override;
+    void StopCues() override;
 
 protected:
     // The application's standard error box; tests replace it so that no modal box stops them.
@@ -103,4 +107,5 @@ private:
     bool FStartupFinished = false;
     std::optional<TCursorOverrides> FCursors;
     std::optional<THostText> FText;
+    THostAudio FAudio;
 };

@@ -8,6 +8,8 @@ packages=(
   # build
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev zlib1g-dev
+  # the end-of-row tones: the PulseAudio client library (PipeWire serves it too)
+  libpulse-dev
   # a Japanese font: without one every caption draws as empty boxes
   fonts-vlgothic fontconfig
   # a virtual display for machines without one, what the demo drives it with, and xshot's Xlib
@@ -17,6 +19,8 @@ test_packages=(
   libgtest-dev googletest
   # the end-to-end tests drive the program through XTest
   libxtst-dev
+  # and record its tones from a private sound server's null sink
+  pulseaudio pulseaudio-utils
   # the fuzzer: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
   # the Debian package: dpkg-shlibdeps finds its Depends; lintian, file and appstreamcli check it

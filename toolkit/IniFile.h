@@ -15,6 +15,7 @@ public:
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return FFileName; }
+    const TProfile& Profile() const { return FProfile; }
 
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const
     {

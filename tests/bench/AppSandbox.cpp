@@ -1,45 +1,24 @@
 #include "AppSandbox.h"
 
-#include "Process.h"
 #include "SweepWatch.h"
+#include "tests/support/Layout.h"
+#include "tests/support/Pixels.h"
+#include "tests/support/TextFile.h"
 
-#include <stdlib.h>
+#include <X11/keysym.h>
 
-#include <fstream>
-#include <stdexcept>
+#include <string>
 #include <thread>
-
-#ifndef VISLAMP_EXECUTABLE
-#error "VISLAMP_EXECUTABLE must name the built program"
-#endif
 
 namespace fs = std::filesystem;
 
 namespace Bench {
 
+using namespace TestSupport;
+
 namespace {
 
-    fs::path ProgramUnderTest = VISLAMP_EXECUTABLE;
-
-    fs::path MakeTemporaryRoot()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vislamp-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
-
-    // Nothing from the caller's session may reach the program (another DISPLAY, a real runtime directory).
-    std::vector<std::string> ChildEnvironment(const TBenchDisplay& display, const fs::path& root)
-    {
-        return {"PATH=/usr/local/bin:/usr/bin:/bin",
-                "LANG=C.UTF-8",
-                "DISPLAY=" + display.Name(),
-                "QT_QPA_PLATFORM=xcb",
-                "HOME=" + (root / "home").string(),
-                "XDG_CONFIG_HOME=" + (root / "home" / "config").string(),
-                "XDG_RUNTIME_DIR=" + (root / "runtime").string()};
-    }
+    fs::path ProgramUnderTest = BuiltProgram();
 
 } // namespace
 
@@ -48,40 +27,35 @@ void SetProgramUnderTest(const fs::path& executable)
     ProgramUnderTest = executable;
 }
 
-TAppSandbox::TAppSandbox(const TBenchDisplay& display, int speedLevel)
-    : FDisplay(display), FRoot(MakeTemporaryRoot())
+bool ShowsIdleFrame(const TXvfb& display)
 {
-    for (const char* directory : {"app", "home/config", "runtime"})
-        fs::create_directories(FRoot / directory);
-    fs::permissions(FRoot / "runtime", fs::perms::owner_all);
-    fs::copy_file(ProgramUnderTest, FRoot / "app" / "vislamp");
-    WriteSettings(speedLevel);
+    // The middle of the default bar's top edge, on a screen of any size.
+    const TScreenSize size = display.Size();
+    return display.PixelAt(size.Width / 2, (size.Height - Layout::BarHeight) / 2) == Yellow;
+}
+
+TAppSandbox::TAppSandbox(const TXvfb& display, int speedLevel)
+    : FDisplay(display), FRun(display, TRunAs::Invoker, ProgramUnderTest)
+{
+    WriteTextFile(FRun.SettingsBesideExe(), "[Pref]\nRate=" + std::to_string(speedLevel) + "\n");
 }
 
 TAppSandbox::~TAppSandbox()
 {
     Stop();
-    std::error_code ignored;
-    fs::remove_all(FRoot, ignored);
-}
-
-void TAppSandbox::WriteSettings(int speedLevel) const
-{
-    std::ofstream(FRoot / "app" / "Vislamp.ini") << "[Pref]\nRate=" << speedLevel << "\n";
 }
 
 pid_t TAppSandbox::Start()
 {
     Stop();
-    FPid = SpawnChild({{(FRoot / "app" / "vislamp").string()}, ChildEnvironment(FDisplay, FRoot),
-                       (FRoot / "log.txt").string()});
+    FPid = FRun.Start();
     return FPid;
 }
 
 void TAppSandbox::Stop()
 {
     if (FPid > 0)
-        StopChild(FPid);
+        FRun.Stop(FPid);
     FPid = -1;
 }
 
@@ -89,7 +63,7 @@ std::optional<std::chrono::steady_clock::time_point> TAppSandbox::WaitForIdleFra
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (FDisplay.PixelAt(FDisplay.Width() / 2, BarTopOf(FDisplay.Height())) == Yellow)
+        if (ShowsIdleFrame(FDisplay))
             return std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -98,7 +72,7 @@ std::optional<std::chrono::steady_clock::time_point> TAppSandbox::WaitForIdleFra
 
 bool TAppSandbox::StartSweep() const
 {
-    FDisplay.TypeKey(KeyS, TModifier::Control);
+    FDisplay.TypeKey(XK_s, TModifier::Control);
     TSweepWatch watch(FDisplay);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int first = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "BenchDisplay.h"
+#include "tests/support/VislampRun.h"
+#include "tests/support/Xvfb.h"
 
 #include <sys/types.h>
 
@@ -10,34 +11,19 @@
 
 namespace Bench {
 
-// Where the program draws on a screen of the display's size with its default settings:
-// the bar centred, as many lamps as fit, centred too.
-inline constexpr int BarHeight = 50;
-constexpr int BarTopOf(int screenHeight) { return (screenHeight - BarHeight) / 2; }
-constexpr int LampCountOf(int screenWidth) { return (screenWidth + 10) / 50; }
-constexpr int LampCentreX(int screenWidth, int lamp)
-{
-    return (screenWidth + 10 - 50 * LampCountOf(screenWidth)) / 2 + 50 * lamp + 19;
-}
-inline constexpr std::uint32_t Yellow = 0xFFFF00;
-// Away from the menu, the close box and the bar: paint state 2 while the sweep runs.
-struct TRestPoint {
-    int X;
-    int Y;
-};
-constexpr TRestPoint RestPointOf(int screenWidth, int screenHeight) { return {screenWidth / 2, screenHeight * 3 / 4}; }
-static_assert(BarTopOf(1080) == 515 && LampCountOf(1920) == 38 && LampCentreX(1920, 0) == 34);
-
 // The executable the sandboxes copy: the one built beside the benchmarks, unless a
 // comparison names another build.
 void SetProgramUnderTest(const std::filesystem::path& executable);
 
-// A private world for the program: its own copy of the executable with a prepared
-// Vislamp.ini beside it, its own HOME, XDG_CONFIG_HOME and runtime directory.
+// True when the yellow frame of the idle bar is on the screen: the program's first frame is.
+bool ShowsIdleFrame(const TestSupport::TXvfb& display);
+
+// The program in the tests' sandbox (its own copy of the executable, HOME, XDG_CONFIG_HOME
+// and runtime directory) with a prepared Vislamp.ini beside it, one process at a time.
 class TAppSandbox {
 public:
     // speedLevel goes into Vislamp.ini as Rate.
-    TAppSandbox(const TBenchDisplay& display, int speedLevel);
+    TAppSandbox(const TestSupport::TXvfb& display, int speedLevel);
     ~TAppSandbox();
     TAppSandbox(const TAppSandbox&) = delete;
     TAppSandbox& operator=(const TAppSandbox&) = delete;
@@ -51,10 +37,8 @@ public:
     bool StartSweep() const;
 
 private:
-    void WriteSettings(int speedLevel) const;
-
-    const TBenchDisplay& FDisplay;
-    std::filesystem::path FRoot;
+    const TestSupport::TXvfb& FDisplay;
+    TestSupport::TVislampRun FRun;
     pid_t FPid = -1;
 };
 

@@ -1,54 +1,21 @@
 #include "BenchForm.h"
 
-#include "tools/artgen/Artwork.h"
+#include "tests/support/Layout.h"
+#include "tests/support/TestArtwork.h"
 #include "toolkit/SettingsLocation.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <stdexcept>
 
-namespace {
-
-std::string MakePrivateDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "vislamp-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    return pattern + "/";
-}
-
-} // namespace
-
-const TArtwork& BenchArtwork()
-{
-    static const TArtwork artwork = [] {
-        TArtwork made;
-        for (int i = 0; i < LampImageCount; ++i)
-            made.Lamps.Add(MakeLampImage(i));
-        for (int i = 0; i < 2; ++i)
-            made.Gauge.Add(MakeGaugeSegmentImage(i));
-        made.CloseBox.Add(MakeCloseBoxImage());
-        return made;
-    }();
-    return artwork;
-}
-
 TSweepingForm::TSweepingForm(TSize screen)
-    : Dir(MakePrivateDir()), Form(Host, BenchArtwork(), SettingsFileName(Dir))
+    : Form(Host, TestArtwork(), SettingsFileName(Dir.Path()))
 {
     Host.Screen = screen;
-    Host.Pointer = {screen.Width / 2, screen.Height * 3 / 4};
+    const TestSupport::TScreenPoint rest = TestSupport::Layout::RestingPointer({screen.Width, screen.Height});
+    Host.Pointer = {rest.X, rest.Y};
     Form.FormCreate();
     Form.ToggleRun();
     Form.FormPaint();
     Form.TakeScreenChanges(Changes);
-}
-
-TSweepingForm::~TSweepingForm()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(Dir, ignored);
 }
 
 int TSweepingForm::TickToStep()

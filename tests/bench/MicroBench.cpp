@@ -84,7 +84,7 @@ void FormPaintState2(benchmark::State& state)
         benchmark::DoNotOptimize(sweep.Form.Screen().Bits());
         sweep.Form.TakeScreenChanges(sweep.Changes);
     }
-    if (sweep.Form.PaintState() != 2)
+    if (sweep.Form.FPaintState != TPaintState::Bar)
         state.SkipWithError("the form left paint state 2");
 }
 BENCHMARK(FormPaintState2)->Apply(Screens);

@@ -1,9 +1,10 @@
 // What one sweep step sends to the screen in paint state 2: the rectangles the core
 // hands its host (each becomes one update(rect) of the Qt window) and their pixels.
-// Usage: bench_paint_area [STEPS] [WIDTH HEIGHT]
+// Usage: bench_paint_area [STEPS [WIDTH HEIGHT]]
 #include "BenchForm.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,24 +53,33 @@ struct TTally {
     }
 };
 
-// Ticks are meant to draw only into the back buffer; the step's repaint alone reaches the screen.
+// The cells the next step may change: the lamp lit now goes out, the next one lights.
+std::array<TRect, 2> NextStepCells(const TFormProbe& form)
+{
+    const TPoint wentOut = form.LampPosition(form.FPrevLamp);
+    const TPoint lit = form.LampPosition(form.FCurLamp);
+    return {RectAt(wentOut.X, wentOut.Y, 40, 40), RectAt(lit.X, lit.Y, 40, 40)};
+}
+
 // Pixels of the bar that differ from before and lie in none of the rectangles.
 long UnreportedPixels(const TBitmap& before, const TBitmap& after, const TRect& bar, const std::vector<TRect>& changes)
 {
     long missed = 0;
     for (int y = bar.Top; y < bar.Bottom; ++y) {
         for (int x = bar.Left; x < bar.Right; ++x) {
-            const bool reported = std::any_of(changes.begin(), changes.end(), [&](const TRect& r) { return r.Contains({x, y}); });
+            const bool reported =
+                std::any_of(changes.begin(), changes.end(), [&](const TRect& r) { return r.Contains({x, y}); });
             missed += !reported && before.Pixel(x, y) != after.Pixel(x, y);
         }
     }
     return missed;
 }
 
+// Ticks are meant to draw only into the back buffer; the step's repaint alone reaches the screen.
 void PaintOneStep(TSweepingForm& sweep, TTally& tally, TBitmap& before)
 {
     std::vector<TRect>& changes = sweep.Changes;
-    const std::array<TRect, 2> cells = sweep.Form.NextStepCells();
+    const std::array<TRect, 2> cells = NextStepCells(sweep.Form);
     before = sweep.Form.Screen();
     sweep.TickToStep();
     sweep.Form.TakeScreenChanges(changes);
@@ -77,9 +87,8 @@ void PaintOneStep(TSweepingForm& sweep, TTally& tally, TBitmap& before)
     sweep.Form.FormPaint();
     sweep.Form.TakeScreenChanges(changes);
     tally.AddStep(changes, cells);
-    const TRect bar{0, cells[1].Top - 5, before.Width(), cells[1].Top + 45};
-    tally.UnreportedPixels += UnreportedPixels(before, sweep.Form.Screen(), bar, changes);
-    tally.OtherPaintState += sweep.Form.PaintState() != 2;
+    tally.UnreportedPixels += UnreportedPixels(before, sweep.Form.Screen(), sweep.Form.FBarRect, changes);
+    tally.OtherPaintState += sweep.Form.FPaintState != TPaintState::Bar;
 }
 
 void Report(const TTally& tally)

@@ -1,10 +1,13 @@
 #include "ScreenMeasures.h"
 
 #include "AppSandbox.h"
-#include "Process.h"
+#include "ProcessUsage.h"
 #include "Stats.h"
 #include "SweepWatch.h"
+#include "WindowEvents.h"
 #include "lightbar/VislampForm.h"
+#include "tests/support/Layout.h"
+#include "tests/support/Xvfb.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -12,26 +15,29 @@
 
 namespace Bench {
 
+using TestSupport::TXvfb;
+namespace Layout = TestSupport::Layout;
+
 namespace {
 
     using namespace std::chrono_literals;
-
-    int ScreenWidth = 1920;
-    int ScreenHeight = 1080;
 
     double Milliseconds(TClock::duration duration)
     {
         return std::chrono::duration<double, std::milli>(duration).count();
     }
 
+    TestSupport::TScreenSize ScreenSize{1920, 1080};
+
     // The program on a fresh server, showing its first frame, sweeping if asked.
     struct TRunningApp {
-        TBenchDisplay Display{ScreenWidth, ScreenHeight};
+        TXvfb Display{ScreenSize};
+        TWindowEvents Events{Display};
         TAppSandbox App;
 
         explicit TRunningApp(TSweepCase sweepCase) : App(Display, sweepCase.Level)
         {
-            const TRestPoint rest = RestPointOf(ScreenWidth, ScreenHeight);
+            const TestSupport::TScreenPoint rest = Layout::RestingPointer(Display.Size());
             Display.MovePointer(rest.X, rest.Y);
             App.Start();
             if (!App.WaitForIdleFrame(10s))
@@ -47,8 +53,7 @@ namespace {
 
 void SetScreenSize(int width, int height)
 {
-    ScreenWidth = width;
-    ScreenHeight = height;
+    ScreenSize = {width, height};
 }
 
 TCpuFigures MeasureCpu(TSweepCase sweepCase, std::chrono::seconds window)
@@ -121,18 +126,18 @@ TStepFigures MeasureSteps(int level, std::chrono::seconds window, std::chrono::m
 namespace {
 
     // From the fork until the yellow idle frame is on the screen; the map is noted on the way.
-    TLaunchFigures MeasureOneLaunch(TBenchDisplay& display, TAppSandbox& app)
+    TLaunchFigures MeasureOneLaunch(const TXvfb& display, TWindowEvents& events, TAppSandbox& app)
     {
-        display.PollEvents();
-        display.ForgetMappedWindow();
+        events.PollEvents();
+        events.ForgetMappedWindow();
         TLaunchFigures figures;
         const auto start = TClock::now();
         app.Start();
         while (TClock::now() - start < 10s) {
-            display.PollEvents();
-            if (figures.MappedMs == 0 && display.MappedWindow() != 0)
+            events.PollEvents();
+            if (figures.MappedMs == 0 && events.MappedWindow() != 0)
                 figures.MappedMs = Milliseconds(TClock::now() - start);
-            if (display.PixelAt(display.Width() / 2, BarTopOf(display.Height())) == Yellow) {
+            if (ShowsIdleFrame(display)) {
                 figures.FirstFrameMs = Milliseconds(TClock::now() - start);
                 return figures;
             }
@@ -141,12 +146,11 @@ namespace {
         throw std::runtime_error("the program never showed its idle frame");
     }
 
-    void StopAndWaitForRoot(TBenchDisplay& display, TAppSandbox& app)
+    void StopAndWaitForRoot(const TXvfb& display, TAppSandbox& app)
     {
         app.Stop();
         const auto start = TClock::now();
-        while (display.PixelAt(display.Width() / 2, BarTopOf(display.Height())) == Yellow &&
-               TClock::now() - start < 5s)
+        while (ShowsIdleFrame(display) && TClock::now() - start < 5s)
             std::this_thread::sleep_for(1ms);
     }
 
@@ -154,13 +158,14 @@ namespace {
 
 std::vector<TLaunchFigures> MeasureLaunches(int starts)
 {
-    TBenchDisplay display(ScreenWidth, ScreenHeight);
-    const TRestPoint rest = RestPointOf(ScreenWidth, ScreenHeight);
+    TXvfb display(ScreenSize);
+    TWindowEvents events(display);
+    const TestSupport::TScreenPoint rest = Layout::RestingPointer(display.Size());
     display.MovePointer(rest.X, rest.Y);
     TAppSandbox app(display, 6);
     std::vector<TLaunchFigures> launches;
     for (int i = 0; i < starts; ++i) {
-        launches.push_back(MeasureOneLaunch(display, app));
+        launches.push_back(MeasureOneLaunch(display, events, app));
         StopAndWaitForRoot(display, app);
     }
     return launches;
@@ -219,14 +224,14 @@ namespace {
 TDamageFigures MeasureDamage(std::chrono::seconds window)
 {
     TRunningApp running({true, 10});
-    running.Display.PollEvents();
-    if (running.Display.MappedWindow() == 0)
+    running.Events.PollEvents();
+    if (running.Events.MappedWindow() == 0)
         throw std::runtime_error("the main window's map was not seen");
-    running.Display.WatchDamage(running.Display.MappedWindow());
+    running.Events.WatchDamage(running.Events.MappedWindow());
     std::vector<TDamage> damage;
     for (const auto end = TClock::now() + window; TClock::now() < end;) {
         std::this_thread::sleep_for(100ms);
-        const std::vector<TDamage> arrived = running.Display.TakeDamage();
+        const std::vector<TDamage> arrived = running.Events.TakeDamage();
         damage.insert(damage.end(), arrived.begin(), arrived.end());
     }
     std::vector<std::vector<TDamage>> frames = GroupIntoFrames(damage);

@@ -1,6 +1,6 @@
 #include "SweepWatch.h"
 
-#include "AppSandbox.h"
+#include "tests/support/Pixels.h"
 
 #include <algorithm>
 #include <thread>
@@ -9,22 +9,6 @@ namespace Bench {
 
 namespace {
 
-    // A lit lamp is white at its centre whatever its colour; an unlit one is black.
-    bool IsLit(std::uint32_t pixel)
-    {
-        return (pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200;
-    }
-
-    int LitLampOf(const std::uint32_t* row, int screenWidth)
-    {
-        int found = -1;
-        for (int lamp = 0; lamp < LampCountOf(screenWidth); ++lamp) {
-            if (IsLit(row[LampCentreX(screenWidth, lamp)]))
-                found = found == -1 ? lamp : -2;
-        }
-        return found;
-    }
-
     double Milliseconds(TClock::duration duration)
     {
         return std::chrono::duration<double, std::milli>(duration).count();
@@ -32,14 +16,39 @@ namespace {
 
 } // namespace
 
-TSweepWatch::TSweepWatch(const TBenchDisplay& display)
-    : FReader(display, BarTopOf(display.Height()) + 25), FScreenWidth(display.Width())
+namespace {
+
+    // With the default settings: the bar centred, as many lamps as fit, 50 apart and centred.
+    TestSupport::Layout::TLampRow DefaultRowOf(TestSupport::TScreenSize size)
+    {
+        TestSupport::Layout::TLampRow row{(size.Height - TestSupport::Layout::BarHeight) / 2, {}};
+        const int count = (size.Width + 10) / 50;
+        const int left = (size.Width + 10 - 50 * count) / 2;
+        for (int lamp = 0; lamp < count; ++lamp)
+            row.Lefts.push_back(left + 50 * lamp);
+        return row;
+    }
+
+} // namespace
+
+TSweepWatch::TSweepWatch(const TestSupport::TXvfb& display)
+    : FRow(DefaultRowOf(display.Size())), FReader(display, FRow.CentreY())
 {
+}
+
+int TSweepWatch::LitLampOf(const std::uint32_t* row) const
+{
+    int found = -1;
+    for (int lamp = 0; lamp < static_cast<int>(FRow.Lefts.size()); ++lamp) {
+        if (TestSupport::IsLampCentreLit(row[FRow.CentreX(lamp)]))
+            found = found == -1 ? lamp : -2;
+    }
+    return found;
 }
 
 int TSweepWatch::LitLamp()
 {
-    return LitLampOf(FReader.Read(), FScreenWidth);
+    return LitLampOf(FReader.Read());
 }
 
 TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration, std::chrono::microseconds pause)
@@ -49,7 +58,7 @@ TSweepRecord TSweepWatch::Record(std::chrono::milliseconds duration, std::chrono
     const auto end = TClock::now() + duration;
     int shown = -1;
     for (auto previousRead = TClock::now(); previousRead < end; ++record.Reads) {
-        const int lit = LitLampOf(FReader.Read(), FScreenWidth);
+        const int lit = LitLampOf(FReader.Read());
         const auto now = TClock::now();
         record.LongestReadGapMs = std::max(record.LongestReadGapMs, Milliseconds(now - previousRead));
         if (lit >= 0 && lit != shown)

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "BenchDisplay.h"
+#include "RowReader.h"
+#include "tests/support/Layout.h"
+#include "tests/support/Xvfb.h"
 
 #include <chrono>
 #include <vector>
@@ -24,10 +26,11 @@ struct TSweepRecord {
     bool SharedMemory = false;
 };
 
-// Watches the lit lamp on the bar's middle row (top + 25), read from the X server.
+// Watches the lit lamp on the default bar's lamp centres, on a screen of any size, read from
+// the X server.
 class TSweepWatch {
 public:
-    explicit TSweepWatch(const TBenchDisplay& display);
+    explicit TSweepWatch(const TestSupport::TXvfb& display);
 
     // The lit lamp now: -1 for none, -2 for more than one.
     int LitLamp();
@@ -36,8 +39,10 @@ public:
     TSweepRecord Record(std::chrono::milliseconds duration, std::chrono::microseconds pause = {});
 
 private:
+    int LitLampOf(const std::uint32_t* row) const;
+
+    TestSupport::Layout::TLampRow FRow;
     TRowReader FReader;
-    int FScreenWidth;
 };
 
 } // namespace Bench

@@ -1,6 +1,5 @@
 #include "Fixture.h"
 #include "LocalClient.h"
-#include "Pixels.h"
 
 #include <X11/keysym.h>
 #include <signal.h>

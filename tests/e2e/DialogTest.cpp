@@ -1,5 +1,4 @@
 #include "Fixture.h"
-#include "Pixels.h"
 #include "SettingsFile.h"
 
 #include <X11/keysym.h>

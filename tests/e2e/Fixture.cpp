@@ -1,8 +1,5 @@
 #include "Fixture.h"
 
-#include "Pixels.h"
-#include "Wait.h"
-
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -27,8 +24,8 @@ TVislampFixture::TVislampFixture(TScreenSize size, TRunAs runAs)
     : FXvfb(size)
     , FRun(FXvfb, runAs)
 {
-    // Rest the pointer where nothing reacts to it: off the menu, the close box and the default bar.
-    FXvfb.MovePointer(size.Width / 2, size.Height * 3 / 4);
+    const TScreenPoint rest = Layout::RestingPointer(size);
+    FXvfb.MovePointer(rest.X, rest.Y);
 }
 
 void TVislampFixture::TearDown()

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "Layout.h"
-#include "VislampRun.h"
-#include "Wait.h"
-#include "Xvfb.h"
+#include "tests/support/Layout.h"
+#include "tests/support/Pixels.h"
+#include "tests/support/VislampRun.h"
+#include "tests/support/Wait.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@
 
 namespace E2e {
 
-inline constexpr std::uint32_t Black = 0x000000;
-inline constexpr std::uint32_t Yellow = 0xFFFF00;
+// The X server, the sandboxed program, the layout and the pixel helpers come from the
+// test support library shared with the benchmarks.
+using namespace TestSupport;
 
 // Names the first pixel that differs, so a failure says where the picture is wrong.
 ::testing::AssertionResult IsUniform(const TScreenImage& image, std::uint32_t colour);

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 namespace E2e {
 
@@ -39,24 +36,6 @@ namespace {
     }
 
 } // namespace
-
-void WriteTextFile(const std::filesystem::path& path, std::string_view text)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file.flush()) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path)
-{
-    if (!std::filesystem::is_regular_file(path)) {
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key)
 {

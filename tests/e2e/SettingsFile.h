@@ -1,15 +1,12 @@
 #pragma once
 
-#include <filesystem>
+#include "tests/support/TextFile.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace E2e {
-
-void WriteTextFile(const std::filesystem::path& path, std::string_view text);
-// Nothing when the file does not exist or is not a regular file.
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
 
 // The value of a key in a section of INI text, read the way the program reads it:
 // names without regard to ASCII case, spaces around names and values ignored, LF or CRLF.

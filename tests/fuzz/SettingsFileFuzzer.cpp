@@ -1,15 +1,17 @@
 // Any bytes at all as the settings file: the window must come up with values in range,
 // and closing it must write those values while keeping every line it had no reason to touch.
-#include "lightbar/VislampForm.h"
+#include "tests/support/FakeHost.h"
+#include "tests/support/FormProbe.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestArtwork.h"
+#include "tests/support/TextFile.h"
 #include "toolkit/IniFile.h"
 #include "toolkit/SettingsLocation.h"
-#include "tools/artgen/Artwork.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -23,21 +25,6 @@ namespace fs = std::filesystem;
 constexpr TSize ScreenSize{1920, 1080};
 constexpr std::string_view SettingsKeys[] = {"pos", "color", "num", "rate"};
 
-class TQuietHost : public THost {
-public:
-    TSize ScreenSize() const override { return ::ScreenSize; }
-    TPoint PointerPosition() const override { return {960, 300}; }
-    void SetTimer(TTimerState) override {}
-    void RequestRepaint() override {}
-    void SetCursorOverride(TCursorOverride) override {}
-    void SetStayOnTop(TStayOnTop) override {}
-    bool RunSettingsDialog(TLampSettings&) override { return false; }
-    void RunVersionDialog() override {}
-    void CloseWindow() override {}
-    TSize MeasureText(const std::string&) override { return {}; }
-    void DrawText(TBitmap&, TPoint, const std::string&, TColor) override {}
-};
-
 struct TSettingsValues {
     int Pos;
     int Color;
@@ -45,42 +32,10 @@ struct TSettingsValues {
     int Rate;
 };
 
-class TFormProbe : public TVislampForm {
-public:
-    using TVislampForm::TVislampForm;
-    TSettingsValues Values() const { return {FBarTop, FLampSettings.Color, FLampSettings.Count, FSpeedLevel}; }
-};
-
-TArtwork MakeArtwork()
+TSettingsValues ValuesOf(const TFormProbe& form)
 {
-    TArtwork artwork;
-    for (int i = 0; i < LampImageCount; ++i)
-        artwork.Lamps.Add(MakeLampImage(i));
-    for (int i = 0; i < 2; ++i)
-        artwork.Gauge.Add(MakeGaugeSegmentImage(i));
-    artwork.CloseBox.Add(MakeCloseBoxImage());
-    return artwork;
+    return {form.FBarTop, form.FLampSettings.Color, form.FLampSettings.Count, form.FSpeedLevel};
 }
-
-// One directory for the whole run, standing for the executable's directory.
-class TScratchDirectory {
-public:
-    TScratchDirectory()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vislamp-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        FPath = pattern + "/";
-    }
-    ~TScratchDirectory() { fs::remove_all(FPath); }
-    TScratchDirectory(const TScratchDirectory&) = delete;
-    TScratchDirectory& operator=(const TScratchDirectory&) = delete;
-
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
 
 void Require(bool condition, const char* what)
 {
@@ -88,19 +43,6 @@ void Require(bool condition, const char* what)
         return;
     std::fprintf(stderr, "settings file fuzzer: %s\n", what);
     std::abort();
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, std::string_view content)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(content.data(), std::streamsize(content.size()));
-    Require(file.good(), "cannot write the input file");
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text)
@@ -235,7 +177,7 @@ void CheckSavedFile(const std::string& fileName, std::string_view before, const 
     Require(saved.ReadInteger("Pref", "Num", -1) == values.Num, "saved Num differs");
     Require(saved.ReadInteger("Pref", "Rate", -1) == values.Rate, "saved Rate differs");
 
-    const std::string after = ReadBytes(fileName);
+    const std::string after = ReadTextFile(fileName).value_or("");
     const TKeptLines keptBefore = KeptLinesOf(SplitLines(before));
     const TKeptLines keptAfter = KeptLinesOf(SplitLines(after));
     Require(SameLines(keptBefore.Before, keptAfter.Before), "a line before [Pref] changed");
@@ -250,19 +192,20 @@ void CheckSavedFile(const std::string& fileName, std::string_view before, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const TScratchDirectory directory;
-    static TQuietHost host;
+    // One directory for the whole run, standing for the executable's directory.
+    static const TTempDir directory;
+    static TFakeHost host;
     // One window for the whole run: creation reads every value afresh, and reusing the
     // full-screen bitmaps keeps a run from being all page faults.
-    static TFormProbe form(host, MakeArtwork(), SettingsFileName(directory.Path()));
+    static TFormProbe form(host, TestArtwork(), SettingsFileName(directory.Path()));
 
     const std::string fileName = directory.Path() + "Vislamp.ini";
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    WriteBytes(fileName, input);
+    WriteTextFile(fileName, input);
 
     form.FormCreate();
     Require(form.SettingsFileName() == fileName, "settings file not beside the executable");
-    const TSettingsValues values = form.Values();
+    const TSettingsValues values = ValuesOf(form);
     CheckInRange(values);
     form.FormClose();
 

@@ -1,85 +1,11 @@
 #include "FormFixture.h"
 
-#include "toolkit/Canvas.h"
 #include "toolkit/SettingsLocation.h"
-
-#include <unistd.h>
-
-namespace {
-
-int CodePoints(const std::string& text)
-{
-    int count = 0;
-    for (unsigned char c : text)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-} // namespace
-
-TSize TFakeHost::MeasureText(const std::string& text)
-{
-    return {CodePoints(text) * GlyphWidth, GlyphHeight};
-}
-
-void TFakeHost::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
-{
-    const TSize size = MeasureText(text);
-    TCanvas(target).FillRect(RectAt(topLeft.X, topLeft.Y, size.Width, size.Height), color);
-}
-
-TTempDir::TTempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "vislamp-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    FPath = pattern + "/";
-}
-
-TTempDir::~TTempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
-}
-
-void TTempDir::Write(const std::string& name, const std::string& content) const
-{
-    std::ofstream(File(name), std::ios::binary) << content;
-}
-
-std::string TTempDir::Read(const std::string& name) const
-{
-    std::ifstream in(File(name), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-int TFormProbe::CountLitLamps() const
-{
-    int lit = 0;
-    for (int i = 0; i < FLampSettings.Count; ++i) {
-        const TPoint at = LampPosition(i);
-        lit += FBackBuffer.Pixel(at.X + 19, at.Y + 19) != Black;
-    }
-    return lit;
-}
-
-int TFormProbe::LitLamp() const
-{
-    int found = -1;
-    for (int i = 0; i < FLampSettings.Count; ++i) {
-        const TPoint at = LampPosition(i);
-        if (FBackBuffer.Pixel(at.X + 19, at.Y + 19) != Black)
-            found = found == -1 ? i : -2;
-    }
-    return found;
-}
 
 void FormTest::Create(TSize screen)
 {
     Host.Screen = screen;
-    Form = std::make_unique<TFormProbe>(Host, MakeTestArtwork(), SettingsFileName(Dir.Path()));
+    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), SettingsFileName(Dir.Path()));
     Form->FormCreate();
 }
 

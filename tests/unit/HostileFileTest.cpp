@@ -304,7 +304,7 @@ std::string HostileFileTest::OpenAndClose(TValues& values, std::optional<std::st
     const bool dropRoot = GetParam().Isolation == TIsolation::Unprivileged && geteuid() == 0;
     if (dropRoot && (setegid(NobodyId) != 0 || seteuid(NobodyId) != 0))
         return std::string(SkipMark) + "cannot switch to an unprivileged user";
-    Form = std::make_unique<TFormProbe>(Host, MakeTestArtwork(), SettingsFileName(FPlaces.Bin));
+    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), SettingsFileName(FPlaces.Bin));
     Form->FormCreate();
     values = {Form->FBarTop, Form->FLampSettings.Color, Form->FLampSettings.Count, Form->FSpeedLevel};
     try {

@@ -67,7 +67,7 @@ protected:
     TBitmap GaugePicture(int level) const;
 
     std::mt19937 FRandom;
-    TArtwork FArtwork = MakeTestArtwork();
+    TArtwork FArtwork = TestArtwork();
     std::vector<TBitmap> FGaugePictures; // by level
     bool FLeftDown = false;
     int FPaintedRequests = 0;

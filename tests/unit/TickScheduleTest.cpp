@@ -46,7 +46,7 @@ public:
 
     TClockHost Host;
     TTempDir Dir;
-    TFormProbe Form{Host, MakeTestArtwork(), Dir.File("Vislamp.ini")};
+    TFormProbe Form{Host, TestArtwork(), Dir.File("Vislamp.ini")};
     int Wakes = 0;
     int Ticks = 0;
 

@@ -1,15 +1,18 @@
-#include "Spawn.h"
+#include "tests/support/ChildProcess.h"
+
+#include "tests/support/Wait.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
 extern char** environ;
 
-namespace E2e {
+namespace TestSupport {
 
 namespace {
 
@@ -28,7 +31,7 @@ namespace {
     {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
-            _exit(127); // the test process is already gone
+            _exit(127); // the parent is already gone
         }
         const int input = open("/dev/null", O_RDONLY);
         const int output = open(launch.OutputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -62,7 +65,7 @@ pid_t SpawnChild(const TChildLaunch& launch)
     if (pid == 0) {
         PrepareChild(parent, launch);
         execvpe(argv[0], argv.data(), envp.data());
-        constexpr char Message[] = "e2e harness: cannot execute the program\n";
+        constexpr char Message[] = "test harness: cannot execute the program\n";
         [[maybe_unused]] const ssize_t written = write(2, Message, sizeof Message - 1);
         _exit(127);
     }
@@ -78,4 +81,13 @@ std::vector<std::string> InheritedEnvironment()
     return environment;
 }
 
-} // namespace E2e
+void StopChild(pid_t pid, std::chrono::milliseconds bound)
+{
+    kill(pid, SIGTERM);
+    if (!WaitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, bound)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+} // namespace TestSupport

@@ -1,8 +1,8 @@
-#include "Xvfb.h"
+#include "tests/support/Xvfb.h"
 
 #include <X11/Xlib.h>
 
-#include "Wait.h"
+#include "tests/support/Wait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace E2e {
+namespace TestSupport {
 
 namespace {
 
@@ -143,4 +143,4 @@ TScreenImage TXvfb::Row(int y, int left, int right) const { return Grab({left, y
 
 TScreenImage TXvfb::Column(int x, int top, int bottom) const { return Grab({x, top, 1, bottom - top}); }
 
-} // namespace E2e
+} // namespace TestSupport

@@ -1,8 +1,8 @@
-#include "VislampRun.h"
+#include "tests/support/VislampRun.h"
 
-#include "SettingsFile.h"
-#include "Spawn.h"
-#include "Wait.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TextFile.h"
+#include "tests/support/Wait.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -22,13 +22,13 @@
 
 namespace fs = std::filesystem;
 
-namespace E2e {
+namespace TestSupport {
 
 namespace {
 
     fs::path MakeTemporaryRoot()
     {
-        std::string pattern = (fs::temp_directory_path() / "vislamp-e2e-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "vislamp-run-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
@@ -48,8 +48,9 @@ namespace {
         }
     }
 
-    // A clean environment: nothing from the test runner's session may leak into
-    // the program (another DISPLAY, a real runtime directory, QT_QPA_PLATFORM=offscreen).
+    // A clean environment: nothing from the caller's session may leak into the program
+    // (another DISPLAY, a real runtime directory, QT_QPA_PLATFORM=offscreen). The sanitizer
+    // options go through, so a sanitized build reports the way its runner asked.
     std::vector<std::string> ChildEnvironment(const TXvfb& xvfb, const fs::path& root)
     {
         std::vector<std::string> environment{
@@ -76,35 +77,38 @@ namespace {
                window.Title.rfind(MainWindowCaption, 0) == 0;
     }
 
+    int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
 } // namespace
 
-TVislampRun::TVislampRun(const TXvfb& xvfb, TRunAs runAs)
+fs::path BuiltProgram() { return VISLAMP_EXECUTABLE; }
+
+TVislampRun::TVislampRun(const TXvfb& xvfb, TRunAs runAs, const fs::path& program)
     : FXvfb(xvfb)
     , FRunAs(runAs)
     , FRoot(MakeTemporaryRoot())
 {
-    PrepareDirectories();
+    PrepareDirectories(program);
 }
 
 TVislampRun::~TVislampRun()
 {
     for (auto& [pid, status] : FProcesses) {
         if (!status) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            Kill(pid);
         }
     }
     std::error_code ignored;
     fs::remove_all(FRoot, ignored);
 }
 
-void TVislampRun::PrepareDirectories()
+void TVislampRun::PrepareDirectories(const fs::path& program)
 {
     constexpr auto Open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                           fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(FRoot, Open); // mkdtemp made it private; nobody must get through
     MakeDirectory(ExeDir(), Open, TRunAs::Invoker);
-    fs::copy_file(VISLAMP_EXECUTABLE, ExeDir() / "vislamp");
+    fs::copy_file(program, ExeDir() / "vislamp");
     fs::permissions(ExeDir() / "vislamp", Open);
     MakeDirectory(FRoot / "home", fs::perms::owner_all, FRunAs);
     MakeDirectory(ConfigHome(), fs::perms::owner_all, FRunAs);
@@ -158,7 +162,16 @@ void TVislampRun::Reap(pid_t pid)
     if (status || waitpid(pid, &raw, WNOHANG) != pid) {
         return;
     }
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    status = ExitStatus(raw);
+}
+
+void TVislampRun::Kill(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    int raw = 0;
+    if (waitpid(pid, &raw, 0) == pid) {
+        FProcesses.at(pid) = ExitStatus(raw);
+    }
 }
 
 bool TVislampRun::Running(pid_t pid)
@@ -173,6 +186,14 @@ std::optional<int> TVislampRun::WaitForExit(pid_t pid, std::chrono::milliseconds
     return FProcesses.at(pid);
 }
 
+void TVislampRun::Stop(pid_t pid, std::chrono::milliseconds bound)
+{
+    Signal(pid, SIGTERM);
+    if (!WaitForExit(pid, bound)) {
+        Kill(pid);
+    }
+}
+
 std::string TVislampRun::Logs() const
 {
     std::ostringstream text;
@@ -183,4 +204,4 @@ std::string TVislampRun::Logs() const
     return text.str();
 }
 
-} // namespace E2e
+} // namespace TestSupport

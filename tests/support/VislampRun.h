@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Xvfb.h"
+#include "tests/support/Xvfb.h"
 
 #include <sys/types.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace E2e {
+namespace TestSupport {
 
 inline constexpr const char* MainWindowCaption = "VislampForm";
 inline constexpr const char* ErrorBoxTitle = "Vislamp";
@@ -21,6 +21,9 @@ inline constexpr const char* SettingsFileName = "Vislamp.ini";
 // write: as root it would write anyway.
 enum class TRunAs { Invoker, Nobody };
 
+// The program this build made.
+std::filesystem::path BuiltProgram();
+
 // A private world for the program: a temporary directory with its own copy of the
 // executable (whose directory is where it keeps its settings file), its own runtime
 // directory (where its single-instance lock lives), HOME and XDG_CONFIG_HOME.
@@ -28,7 +31,8 @@ enum class TRunAs { Invoker, Nobody };
 // At the end whatever still runs is killed and the directory removed.
 class TVislampRun {
 public:
-    explicit TVislampRun(const TXvfb& xvfb, TRunAs runAs = TRunAs::Invoker);
+    explicit TVislampRun(const TXvfb& xvfb, TRunAs runAs = TRunAs::Invoker,
+                         const std::filesystem::path& program = BuiltProgram());
     ~TVislampRun();
     TVislampRun(const TVislampRun&) = delete;
     TVislampRun& operator=(const TVislampRun&) = delete;
@@ -53,13 +57,16 @@ public:
     bool Running(pid_t pid);
     // Exit status (128 + signal number when a signal ended it), or nothing if it still runs.
     std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // SIGTERM, and SIGKILL when the process has not ended within the bound.
+    void Stop(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(5));
 
     // What the processes printed, for the report of a failed test.
     std::string Logs() const;
 
 private:
-    void PrepareDirectories();
+    void PrepareDirectories(const std::filesystem::path& program);
     void Reap(pid_t pid);
+    void Kill(pid_t pid);
 
     const TXvfb& FXvfb;
     TRunAs FRunAs;
@@ -68,4 +75,4 @@ private:
     int FStarted = 0;
 };
 
-} // namespace E2e
+} // namespace TestSupport

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "Layout.h"
-#include "Xvfb.h"
+#include "tests/support/Layout.h"
+#include "tests/support/ScreenImage.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace E2e {
+namespace TestSupport {
+
+inline constexpr std::uint32_t Black = 0x000000;
+// The frames round the idle bar and round the menu button under the pointer.
+inline constexpr std::uint32_t Yellow = 0xFFFF00;
 
 constexpr int Red(std::uint32_t pixel) { return static_cast<int>(pixel >> 16 & 0xFF); }
 constexpr int Green(std::uint32_t pixel) { return static_cast<int>(pixel >> 8 & 0xFF); }
@@ -24,4 +28,4 @@ std::vector<int> LitLamps(const TScreenImage& image, const Layout::TLampRow& row
 // True when some pixel of the image has this colour.
 bool Contains(const TScreenImage& image, std::uint32_t colour);
 
-} // namespace E2e
+} // namespace TestSupport

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace E2e {
+namespace TestSupport {
 
 using namespace std::chrono_literals;
 
@@ -24,4 +24,4 @@ bool WaitUntil(TCondition condition, std::chrono::milliseconds timeout)
     }
 }
 
-} // namespace E2e
+} // namespace TestSupport

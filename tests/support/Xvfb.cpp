@@ -1,26 +1,23 @@
-#include "Xvfb.h"
+#include "tests/support/Xvfb.h"
 
 #include <X11/Xlib.h>
 
-#include "Spawn.h"
-#include "Wait.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace E2e {
+namespace TestSupport {
 
 namespace {
 
     // Windows come and go under our feet (Qt's helper windows, a program being
-    // killed); a query that hits a vanished window must fail quietly, not end the test.
+    // killed); a query that hits a vanished window must fail quietly, not end the run.
     int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
     std::string ReadDisplayNumber(int readEnd)
@@ -42,7 +39,6 @@ namespace {
     {
         const std::string screen = std::to_string(size.Width) + "x" + std::to_string(size.Height) + "x24";
         TChildLaunch launch;
-        // A white root window, so that black on the screen is the program's doing.
         launch.Arguments = {"Xvfb",   "-displayfd", std::to_string(displayFd), "-screen", "0",
                             screen,   "-nolisten",  "tcp",                     "-noreset", "-wr"};
         launch.Environment = InheritedEnvironment();
@@ -60,6 +56,14 @@ TXvfb::TXvfb(TScreenSize size)
 }
 
 TXvfb::~TXvfb() { StopServer(); }
+
+std::string TXvfb::DisplayName() const
+{
+    // Appended rather than ":" + number, which trips a false -Wrestrict in GCC 12.
+    std::string name = ":";
+    name += std::to_string(FDisplayNumber);
+    return name;
+}
 
 void TXvfb::StartServer()
 {
@@ -89,16 +93,10 @@ void TXvfb::StopServer()
         XCloseDisplay(FDisplay);
         FDisplay = nullptr;
     }
-    if (FServerPid <= 0) {
-        return;
-    }
-    kill(FServerPid, SIGTERM);
-    const bool ended = WaitUntil([this] { return waitpid(FServerPid, nullptr, WNOHANG) == FServerPid; }, 5s);
-    if (!ended) {
-        kill(FServerPid, SIGKILL);
-        waitpid(FServerPid, nullptr, 0);
+    if (FServerPid > 0) {
+        StopChild(FServerPid);
     }
     FServerPid = -1;
 }
 
-} // namespace E2e
+} // namespace TestSupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ScreenImage.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -12,19 +14,7 @@
 // Xlib's macros (None, True, Status ...) clash with GoogleTest, so only the .cpp files see it.
 struct _XDisplay;
 
-namespace E2e {
-
-struct TScreenSize {
-    int Width = 1920;
-    int Height = 1080;
-};
-
-struct TScreenRect {
-    int X = 0;
-    int Y = 0;
-    int Width = 0;
-    int Height = 0;
-};
+namespace TestSupport {
 
 // A top-level window as the X server sees it.
 struct TTopLevel {
@@ -35,19 +25,12 @@ struct TTopLevel {
     pid_t Pid = 0; // from _NET_WM_PID, 0 when the window does not say
 };
 
-// Pixels read back from the screen, each 0xRRGGBB.
-struct TScreenImage {
-    TScreenRect Area;
-    std::vector<std::uint32_t> Pixels; // row after row
-
-    std::uint32_t At(int x, int y) const { return Pixels[(y - Area.Y) * Area.Width + (x - Area.X)]; }
-};
-
 enum class TButton : unsigned { Left = 1, Middle = 2, Right = 3 };
 enum class TModifier { Plain, Control, Shift };
 
 // A private Xvfb server with one open connection, plus what a test needs to see
 // the screen and to act on it as a person would: pointer, buttons and keys through XTest.
+// The root window is white, so that black on the screen is the program's doing.
 class TXvfb {
 public:
     explicit TXvfb(TScreenSize size = {});
@@ -55,8 +38,9 @@ public:
     TXvfb(const TXvfb&) = delete;
     TXvfb& operator=(const TXvfb&) = delete;
 
-    std::string DisplayName() const { return ":" + std::to_string(FDisplayNumber); }
+    std::string DisplayName() const;
     TScreenSize Size() const { return FSize; }
+    pid_t ServerPid() const { return FServerPid; }
     _XDisplay* Connection() const { return FDisplay; }
 
     // Windows (XScreen.cpp). Only direct children of the root: there is no window manager.
@@ -92,4 +76,4 @@ private:
     _XDisplay* FDisplay = nullptr;
 };
 
-} // namespace E2e
+} // namespace TestSupport

@@ -1,8 +1,8 @@
-#include "Pixels.h"
+#include "tests/support/Pixels.h"
 
 #include <algorithm>
 
-namespace E2e {
+namespace TestSupport {
 
 std::vector<int> LitLamps(const TScreenImage& image, const Layout::TLampRow& row)
 {
@@ -20,4 +20,4 @@ bool Contains(const TScreenImage& image, std::uint32_t colour)
     return std::ranges::find(image.Pixels, colour) != image.Pixels.end();
 }
 
-} // namespace E2e
+} // namespace TestSupport

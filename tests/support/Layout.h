@@ -1,17 +1,25 @@
 #pragma once
 
-#include "Xvfb.h"
+#include "tests/support/ScreenImage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // Where the program puts things on the default 1920x1080 screen, and the colours
-// it paints them in: what a test points at and what it expects to see there.
-namespace E2e::Layout {
+// it paints them in: what a test or a benchmark points at and expects to see there.
+namespace TestSupport::Layout {
 
 inline constexpr int ScreenWidth = 1920;
 inline constexpr int DefaultBarTop = 515; // (1080 - 50) div 2
 inline constexpr int BarHeight = 50;
+
+// Where the pointer rests so that nothing reacts to it: off the menu, the close box and
+// the default bar (so the sweep stays in its cheapest paint state).
+constexpr TScreenPoint RestingPointer(TScreenSize size) { return {size.Width / 2, size.Height * 3 / 4}; }
+
+// A point of the yellow frame around the idle bar: on the screen once the first frame is.
+inline constexpr TScreenPoint IdleFrameProbe{ScreenWidth / 2, DefaultBarTop};
 
 // The six menu buttons, left to right: Exit, Start/Stop, Speed, Settings, All ON, Version.
 inline constexpr int MenuButtonCount = 6;
@@ -40,14 +48,15 @@ struct TLampRow {
     std::vector<int> Lefts;
 
     int CentreY() const { return BarTop + 5 + 19; }
-    int CentreX(int lamp) const { return Lefts.at(static_cast<size_t>(lamp)) + 19; }
+    int CentreX(int lamp) const { return Lefts.at(static_cast<std::size_t>(lamp)) + 19; }
 };
 
 // As many lamps as fit, 38, ten pixels apart.
+inline constexpr int FullRowLampCount = 38;
 inline TLampRow FullRow(int barTop = DefaultBarTop)
 {
     TLampRow row{barTop, {}};
-    for (int lamp = 0; lamp < 38; ++lamp) {
+    for (int lamp = 0; lamp < FullRowLampCount; ++lamp) {
         row.Lefts.push_back(15 + 50 * lamp);
     }
     return row;
@@ -56,4 +65,4 @@ inline TLampRow FullRow(int barTop = DefaultBarTop)
 // Five lamps spread over the same span.
 inline TLampRow FiveLampRow(int barTop = DefaultBarTop) { return {barTop, {15, 477, 939, 1401, 1863}}; }
 
-} // namespace E2e::Layout
+} // namespace TestSupport::Layout

@@ -1,4 +1,4 @@
-#include "Xvfb.h"
+#include "tests/support/Xvfb.h"
 
 #include <X11/Xlib.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace E2e {
+namespace TestSupport {
 
 namespace {
 
@@ -98,4 +98,4 @@ void TXvfb::TypeKey(unsigned long keySym, TModifier modifier) const
     ReleaseKey(keySym, modifier);
 }
 
-} // namespace E2e
+} // namespace TestSupport

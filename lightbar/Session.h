@@ -1,0 +1,58 @@
+#pragma once
+
+// What the person running a session can switch on beyond the light itself: a tone at each end
+// of the row, and a limit on the passes of one set. Both are off unless the settings file's
+// [Session] section or the command line switches them on; the window never writes them.
+
+#include "toolkit/Profile.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+inline constexpr int DefaultTonePitch = 500; // Hz, in the range practitioners use
+inline constexpr int MinTonePitch = 200;
+inline constexpr int MaxTonePitch = 2000;
+inline constexpr int DefaultToneVolume = 50; // percent of full scale
+inline constexpr int MaxPassesPerSet = 100000;
+
+struct TTone {
+    int Pitch = DefaultTonePitch;
+    int Volume = DefaultToneVolume;
+
+    friend bool operator==(const TTone&, const TTone&) = default;
+};
+
+struct TSessionSettings {
+    bool Sound = false;
+    TTone Tone;
+    int PassesPerSet = 0; // a pass is one travel from one end of the row to the other; 0: no limit
+
+    friend bool operator==(const TSessionSettings&, const TSessionSettings&) = default;
+};
+
+// [Session]: Sound (0 or 1), Pitch (Hz), Volume (1..100), Passes (0..MaxPassesPerSet). A missing
+// key, or a value out of its range, gives the default.
+TSessionSettings ReadSessionSettings(const TProfile& profile);
+
+// What the command line says for one run; it wins over the settings file.
+struct TSessionOverrides {
+    std::optional<bool> Sound;
+    std::optional<int> PassesPerSet;
+};
+
+void ApplyOverrides(TSessionSettings& settings, const TSessionOverrides& overrides);
+
+struct TCommandLine {
+    TSessionOverrides Overrides;
+    bool Help = false;
+    std::string Error; // empty when the arguments were understood
+};
+
+// The arguments after the program's name. Single-dash arguments belong to the platform's
+// toolkit and are passed over.
+TCommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+// The text --help prints.
+extern const std::string_view CommandLineHelp;

@@ -1,0 +1,178 @@
+#include "qthost/HostAudio.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t SampleRate = 48000;
+constexpr std::uint8_t Channels = 2;
+constexpr std::size_t FrameBytes = Channels * sizeof(std::int16_t);
+constexpr pa_sample_spec SampleSpec{PA_SAMPLE_S16LE, SampleRate, Channels};
+// Short enough to mark the moment, with soft edges so that it does not click.
+constexpr int ToneMilliseconds = 40;
+constexpr int RampMilliseconds = 5;
+// The stream's own buffer: small, so that little is queued ahead of a tone's place.
+constexpr pa_usec_t TargetLatencyUs = 30000;
+
+std::vector<std::int16_t> MakeTone(TCueSide side, const TTone& tone)
+{
+    constexpr int frames = int(SampleRate) * ToneMilliseconds / 1000;
+    constexpr int ramp = int(SampleRate) * RampMilliseconds / 1000;
+    const double amplitude = 32767.0 * 0.5 * tone.Volume / 100.0;
+    std::vector<std::int16_t> samples(std::size_t(frames) * Channels, 0);
+    const std::size_t channel = side == TCueSide::Left ? 0 : 1;
+    for (int i = 0; i < frames; ++i) {
+        const int fromEdge = std::min(i, frames - 1 - i);
+        const double envelope = fromEdge >= ramp ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * fromEdge / ramp);
+        const double wave = std::sin(2.0 * std::numbers::pi * tone.Pitch * i / SampleRate);
+        samples[std::size_t(i) * Channels + channel] = std::int16_t(std::lround(amplitude * envelope * wave));
+    }
+    return samples;
+}
+
+void Release(pa_operation* operation)
+{
+    if (operation != nullptr)
+        pa_operation_unref(operation);
+}
+
+std::int64_t BytesOf(pa_usec_t microseconds)
+{
+    return std::int64_t(pa_usec_to_bytes(microseconds, &SampleSpec) / FrameBytes * FrameBytes);
+}
+
+} // namespace
+
+struct THostAudio::TState {
+    pa_threaded_mainloop* Loop = nullptr;
+    pa_context* Context = nullptr;
+    pa_stream* Stream = nullptr; // guarded by the loop's lock from here on
+    bool Ready = false;
+    bool Corked = false;
+
+    // Everything below runs on the loop's thread, with its lock held.
+    static void OnContextState(pa_context* context, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
+    void OpenStream();
+};
+
+void THostAudio::TState::OnContextState(pa_context* context, void* self)
+{
+    if (pa_context_get_state(context) == PA_CONTEXT_READY)
+        static_cast<TState*>(self)->OpenStream();
+}
+
+void THostAudio::TState::OpenStream()
+{
+    Stream = pa_stream_new(Context, "Vislamp cues", &SampleSpec, nullptr);
+    if (Stream == nullptr)
+        return;
+    pa_stream_set_state_callback(Stream, OnStreamState, this);
+    pa_stream_set_write_callback(Stream, OnWritable, this);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = std::uint32_t(-1);
+    buffer.tlength = std::uint32_t(BytesOf(TargetLatencyUs));
+    buffer.prebuf = 0; // play at once, and keep playing through an underrun
+    buffer.minreq = std::uint32_t(-1);
+    buffer.fragsize = std::uint32_t(-1);
+    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
+                                         | PA_STREAM_ADJUST_LATENCY | (Corked ? PA_STREAM_START_CORKED : 0));
+    pa_stream_connect_playback(Stream, nullptr, &buffer, flags, nullptr, nullptr);
+}
+
+void THostAudio::TState::OnStreamState(pa_stream* stream, void* self)
+{
+    static_cast<TState*>(self)->Ready = pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
+// Silence between tones keeps the stream's clock running, so a tone's place is known.
+void THostAudio::TState::OnWritable(pa_stream* stream, std::size_t bytes, void*)
+{
+    void* data = nullptr;
+    if (pa_stream_begin_write(stream, &data, &bytes) < 0 || data == nullptr)
+        return;
+    std::fill_n(static_cast<std::uint8_t*>(data), bytes, std::uint8_t(0));
+    pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+THostAudio::THostAudio() : F(std::make_unique<TState>())
+{
+}
+
+THostAudio::~THostAudio()
+{
+    if (F->Loop == nullptr)
+        return;
+    pa_threaded_mainloop_stop(F->Loop);
+    if (F->Stream != nullptr) {
+        pa_stream_disconnect(F->Stream);
+        pa_stream_unref(F->Stream);
+    }
+    if (F->Context != nullptr) {
+        pa_context_disconnect(F->Context);
+        pa_context_unref(F->Context);
+    }
+    pa_threaded_mainloop_free(F->Loop);
+}
+
+void THostAudio::Prepare()
+{
+    if (F->Loop == nullptr) {
+        F->Loop = pa_threaded_mainloop_new();
+        if (F->Loop == nullptr)
+            return;
+        F->Context = pa_context_new(pa_threaded_mainloop_get_api(F->Loop), "Vislamp");
+        if (F->Context == nullptr)
+            return;
+        pa_context_set_state_callback(F->Context, TState::OnContextState, F.get());
+        // No server: the context fails on its own, and every cue is dropped.
+        if (pa_context_connect(F->Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
+            || pa_threaded_mainloop_start(F->Loop) < 0)
+            return;
+    }
+    pa_threaded_mainloop_lock(F->Loop);
+    if (F->Stream != nullptr && F->Corked)
+        Release(pa_stream_cork(F->Stream, 0, nullptr, nullptr));
+    F->Corked = false;
+    pa_threaded_mainloop_unlock(F->Loop);
+}
+
+void THostAudio::Play(TCueSide side, const TTone& tone, TClock::time_point at)
+{
+    if (F->Loop == nullptr)
+        return;
+    const std::vector<std::int16_t> samples = MakeTone(side, tone);
+    pa_threaded_mainloop_lock(F->Loop);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    const pa_timing_info* timing = F->Ready ? pa_stream_get_timing_info(F->Stream) : nullptr;
+    if (timing != nullptr && pa_stream_get_latency(F->Stream, &latency, &negative) == 0) {
+        // The byte heard now lies the stream's whole latency behind what was written last.
+        const std::int64_t heardNow = timing->write_index - (negative ? -BytesOf(latency) : BytesOf(latency));
+        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(at - TClock::now());
+        const std::int64_t place = heardNow + BytesOf(pa_usec_t(std::max<std::int64_t>(wait.count(), 0)));
+        pa_stream_write(F->Stream, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, place,
+                        PA_SEEK_ABSOLUTE);
+    }
+    pa_threaded_mainloop_unlock(F->Loop);
+}
+
+void THostAudio::Stop()
+{
+    if (F->Loop == nullptr)
+        return;
+    pa_threaded_mainloop_lock(F->Loop);
+    if (F->Stream != nullptr && F->Ready) {
+        Release(pa_stream_flush(F->Stream, nullptr, nullptr));
+        Release(pa_stream_cork(F->Stream, 1, nullptr, nullptr));
+    }
+    F->Corked = true;
+    pa_threaded_mainloop_unlock(F->Loop);
+}

@@ -1,0 +1,26 @@
+#include "tests/support/FakeHost.h"
+
+#include "toolkit/Canvas.h"
+
+namespace {
+
+int CodePoints(const std::string& text)
+{
+    int count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+} // namespace
+
+TSize TFakeHost::MeasureText(const std::string& text)
+{
+    return {CodePoints(text) * GlyphWidth, GlyphHeight};
+}
+
+void TFakeHost::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
+{
+    const TSize size = MeasureText(text);
+    TCanvas(target).FillRect(RectAt(topLeft.X, topLeft.Y, size.Width, size.Height), color);
+}
