@@ -17,7 +17,7 @@ constexpr pa_sample_spec SampleSpec{PA_SAMPLE_S16LE, SampleRate, Channels};
 // Short enough to mark the moment, with soft edges so that it does not click.
 constexpr int ToneMilliseconds = 40;
 constexpr int RampMilliseconds = 5;
-// The stream's own buffer: small, so that little is queued ahead of a tone's place.
+// The stream's own buffer: small, so that a tone is not queued behind much else.
 constexpr pa_usec_t TargetLatencyUs = 30000;
 
 std::vector<std::int16_t> MakeTone(TCueSide side, const TTone& tone)
@@ -55,11 +55,13 @@ struct THostAudio::TState {
     pa_stream* Stream = nullptr; // guarded by the loop's lock from here on
     bool Ready = false;
     bool Corked = false;
+    // The samples of the tone last asked for, made once rather than at every cue.
+    TTone MadeTone{0, 0};
+    std::vector<std::int16_t> Tones[2];
 
     // Everything below runs on the loop's thread, with its lock held.
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
-    static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
     void OpenStream();
 };
 
@@ -75,11 +77,10 @@ void THostAudio::TState::OpenStream()
     if (Stream == nullptr)
         return;
     pa_stream_set_state_callback(Stream, OnStreamState, this);
-    pa_stream_set_write_callback(Stream, OnWritable, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = std::uint32_t(-1);
     buffer.tlength = std::uint32_t(BytesOf(TargetLatencyUs));
-    buffer.prebuf = 0; // play at once, and keep playing through an underrun
+    buffer.prebuf = 0; // each tone plays as soon as it is written; between tones the stream runs dry
     buffer.minreq = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
@@ -90,16 +91,6 @@ void THostAudio::TState::OpenStream()
 void THostAudio::TState::OnStreamState(pa_stream* stream, void* self)
 {
     static_cast<TState*>(self)->Ready = pa_stream_get_state(stream) == PA_STREAM_READY;
-}
-
-// Silence between tones keeps the stream's clock running, so a tone's place is known.
-void THostAudio::TState::OnWritable(pa_stream* stream, std::size_t bytes, void*)
-{
-    void* data = nullptr;
-    if (pa_stream_begin_write(stream, &data, &bytes) < 0 || data == nullptr)
-        return;
-    std::fill_n(static_cast<std::uint8_t*>(data), bytes, std::uint8_t(0));
-    pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);
 }
 
 THostAudio::THostAudio() : F(std::make_unique<TState>())
@@ -148,18 +139,22 @@ void THostAudio::Play(TCueSide side, const TTone& tone, TClock::time_point at)
 {
     if (F->Loop == nullptr)
         return;
-    const std::vector<std::int16_t> samples = MakeTone(side, tone);
+    if (tone != F->MadeTone) {
+        F->Tones[0] = MakeTone(TCueSide::Left, tone);
+        F->Tones[1] = MakeTone(TCueSide::Right, tone);
+        F->MadeTone = tone;
+    }
+    const std::vector<std::int16_t>& samples = F->Tones[side == TCueSide::Left ? 0 : 1];
     pa_threaded_mainloop_lock(F->Loop);
-    pa_usec_t latency = 0;
-    int negative = 0;
+    // What the server has read from the stream is heard after the device's own latency; the
+    // tone goes that much nearer the read position than the wait asks, or right there when the
+    // device is slower than the wait.
     const pa_timing_info* timing = F->Ready ? pa_stream_get_timing_info(F->Stream) : nullptr;
-    if (timing != nullptr && pa_stream_get_latency(F->Stream, &latency, &negative) == 0) {
-        // The byte heard now lies the stream's whole latency behind what was written last.
-        const std::int64_t heardNow = timing->write_index - (negative ? -BytesOf(latency) : BytesOf(latency));
-        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(at - TClock::now());
-        const std::int64_t place = heardNow + BytesOf(pa_usec_t(std::max<std::int64_t>(wait.count(), 0)));
-        pa_stream_write(F->Stream, samples.data(), samples.size() * sizeof(std::int16_t), nullptr, place,
-                        PA_SEEK_ABSOLUTE);
+    if (timing != nullptr) {
+        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(at - TClock::now()).count();
+        const std::int64_t ahead = std::max<std::int64_t>(wait - std::int64_t(timing->sink_usec), 0);
+        pa_stream_write(F->Stream, samples.data(), samples.size() * sizeof(std::int16_t), nullptr,
+                        BytesOf(pa_usec_t(ahead)), PA_SEEK_RELATIVE_ON_READ);
     }
     pa_threaded_mainloop_unlock(F->Loop);
 }

@@ -7,9 +7,10 @@
 
 // The end-of-row tones on Linux, through the PulseAudio client API, which PipeWire also serves
 // on current desktops (one library for both, and a null sink for the tests). While the sweep
-// runs with sound, one stereo stream plays, silent between tones; each tone is written at the
-// sample that will be heard at the moment asked for, so the stream's and the device's latency
-// are accounted for rather than added. Without a sound server it stays silent and says nothing.
+// runs with sound one stereo stream is open; each tone is written ahead of the server's read
+// position by the wait asked for less the device's latency, so that latency is taken out of the
+// wait rather than added to it (when the device is slower than the wait, the tone goes at once).
+// Without a sound server it stays silent and says nothing.
 class THostAudio {
 public:
     using TClock = std::chrono::steady_clock;

@@ -35,9 +35,9 @@ void TVislampFixture::TearDown()
     }
 }
 
-pid_t TVislampFixture::StartShown()
+pid_t TVislampFixture::StartShown(const std::vector<std::string>& arguments)
 {
-    const pid_t pid = FRun.Start();
+    const pid_t pid = FRun.Start(arguments);
     WaitUntilShown(pid);
     return pid;
 }

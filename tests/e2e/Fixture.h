@@ -29,7 +29,7 @@ protected:
 
     // Starts the program and returns once its window shows its first picture: only then
     // does it answer signals and input as it should. Throws when that never happens.
-    pid_t StartShown();
+    pid_t StartShown(const std::vector<std::string>& arguments = {});
     // The same wait for a process already started.
     void WaitUntilShown(pid_t pid) const;
 

@@ -126,7 +126,7 @@ std::vector<fs::path> TVislampRun::RuntimeEntries(fs::file_type type) const
     return entries;
 }
 
-pid_t TVislampRun::Start()
+pid_t TVislampRun::Start(const std::vector<std::string>& programArguments)
 {
     std::vector<std::string> arguments;
     if (FRunAs == TRunAs::Nobody) {
@@ -134,8 +134,11 @@ pid_t TVislampRun::Start()
         arguments = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=KILL"};
     }
     arguments.push_back((ExeDir() / "vislamp").string());
+    arguments.insert(arguments.end(), programArguments.begin(), programArguments.end());
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
-    const pid_t pid = SpawnChild({arguments, ChildEnvironment(FXvfb, FRoot), log.string()});
+    std::vector<std::string> environment = ChildEnvironment(FXvfb, FRoot);
+    environment.insert(environment.end(), FEnvironment.begin(), FEnvironment.end());
+    const pid_t pid = SpawnChild({arguments, environment, log.string()});
     FProcesses[pid] = std::nullopt;
     return pid;
 }

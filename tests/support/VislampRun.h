@@ -46,7 +46,9 @@ public:
     // so that a test need not know their names.
     std::vector<std::filesystem::path> RuntimeEntries(std::filesystem::file_type type) const;
 
-    pid_t Start();
+    // Starts the program with these arguments; Environment() entries are added to its own.
+    pid_t Start(const std::vector<std::string>& arguments = {});
+    std::vector<std::string>& Environment() { return FEnvironment; }
     // The viewable main window of that process (Qt's hidden 1x1 helpers do not count).
     std::optional<TTopLevel> WaitForMainWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // A viewable top-level window of that process with exactly this title.
@@ -73,6 +75,7 @@ private:
     std::filesystem::path FRoot;
     std::map<pid_t, std::optional<int>> FProcesses; // exit status once reaped
     int FStarted = 0;
+    std::vector<std::string> FEnvironment;
 };
 
 } // namespace TestSupport
