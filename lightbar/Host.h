@@ -43,6 +43,10 @@ public:
     // In client coordinates, as it is now (not taken from the event being handled). When the
     // pointer is not over the window (another monitor, a window above it) the answer is a point
     // that no rectangle of the window contains, such as (-1, -1), as if it had left the screen.
+    // A host may keep it from the window's own pointer events (every move, enter and leave,
+    // press and release) instead of asking the system at each call, as long as it takes the
+    // position from the system again where no event tells it: at the start and after a modal
+    // dialog.
     virtual TPoint PointerPosition() const = 0;
 
     // Enabling a timer that runs must not restart its period.
@@ -94,8 +98,17 @@ public:
     // For each RequestRepaint (coalesced); also what an exposed area is drawn from, through
     // Screen(), never by calling this.
     virtual void FormPaint() = 0;
-    // Every TickMilliseconds while the timer is enabled.
+    // Every TickMilliseconds while the timer is enabled. A host may instead sleep until the
+    // tick that TicksUntilWork names and deliver the ticks before it together with it, late:
+    // they change nothing but a count. Then it also delivers the ticks already due before it
+    // calls anything else on the window, and asks TicksUntilWork again after every call, so
+    // that the window sees the same ticks, in the same order among the other calls, as under
+    // a host that wakes every period. The period counts from when the timer was enabled
+    // (TTickSchedule keeps it).
     virtual void TMmainTimer() = 0;
+    // How many TMmainTimer calls from now, the next included, until the first that can
+    // change Screen() or ask anything of the host; at least 1, which is every tick.
+    virtual int TicksUntilWork() const { return 1; }
     // For a left release that follows a left press on the window, before its FormMouseUp.
     // The second press of a double click is a press without a click of its own.
     virtual void FormClick() = 0;

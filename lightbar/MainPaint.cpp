@@ -52,24 +52,24 @@ void TVislampForm::CopyRegionsOf(TPaintState paintState)
     using enum TPaintState;
     switch (paintState) {
     case Whole:
-        FScreenCanvas.CopyRect(FBufferRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBufferRect, FBackBuffer);
         break;
     case Menu:
-        FScreenCanvas.CopyRect(FMenuRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
         break;
     case Bar:
-        FScreenCanvas.CopyRect(FBarRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
         break;
     case MenuAndBar:
-        FScreenCanvas.CopyRect(FMenuRect, FBackBuffer);
-        FScreenCanvas.CopyRect(FBarRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
         break;
     case CloseBox:
-        FScreenCanvas.CopyRect(FCloseBoxRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
         break;
     case CloseBoxAndBar:
-        FScreenCanvas.CopyRect(FCloseBoxRect, FBackBuffer);
-        FScreenCanvas.CopyRect(FBarRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
         break;
     }
 }

@@ -93,6 +93,14 @@ void TVislampForm::EndOfRowReached()
         FSetDone = true;
 }
 
+// Only a step changes anything; the ticks before it only count.
+int TVislampForm::TicksUntilWork() const
+{
+    if (!FRunning)
+        return 1;
+    return std::max(1, FStepPeriod / TickMilliseconds - FTickCount);
+}
+
 void TVislampForm::TMmainTimer()
 {
     // While the gauge is shown, lamps must not be drawn over its panel.

@@ -56,6 +56,7 @@ public:
     void FormClose() override;
     void FormPaint() override;
     void TMmainTimer() override;
+    int TicksUntilWork() const override;
     void FormClick() override;
     void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void FormMouseMove(TShiftState shift, int x, int y) override;

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -43,16 +44,11 @@ TLightBarWindow::TLightBarWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QStringLiteral("VislampForm"));
-    setWindowIcon(LoadWindowIcon());
     // Every pixel comes from the screen surface, so Qt must never erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-
-    FTimer.setTimerType(Qt::PreciseTimer);
-    FTimer.setInterval(TickMilliseconds);
-    connect(&FTimer, &QTimer::timeout, this, [this] { Dispatch([this] { FForm->TMmainTimer(); }); });
 }
 
 void TLightBarWindow::Open(TFormEvents& form)
@@ -66,6 +62,7 @@ void TLightBarWindow::Open(TFormEvents& form)
     show();
     // A bare X server gives no window the focus, so keys would reach it only under the pointer.
     Activate();
+    AskPointer();
     RequestRepaint();
 }
 
@@ -85,19 +82,64 @@ TSize TLightBarWindow::ScreenSize() const
 
 TPoint TLightBarWindow::PointerPosition() const
 {
+    return FPointer;
+}
+
+void TLightBarWindow::KeepPointer(QPoint position)
+{
+    FPointer = rect().contains(position) ? TPoint{position.x(), position.y()} : PointerOutside;
+}
+
+// Once, where no event has told the position yet: at the start and after a modal dialog,
+// during which the window sees no pointer events.
+void TLightBarWindow::AskPointer()
+{
     const QPoint position = mapFromGlobal(QCursor::pos());
-    return {position.x(), position.y()};
+    const bool overUs = QGuiApplication::topLevelAt(QCursor::pos()) == windowHandle();
+    KeepPointer(overUs ? position : QPoint(PointerOutside.X, PointerOutside.Y));
 }
 
 void TLightBarWindow::SetTimer(TTimerState state)
 {
     // The timer runs exactly while the lamp moves.
     FScreenAwake.Set(state == TTimerState::Enabled ? TWakefulness::KeptAwake : TWakefulness::MayBlank);
+    if (state == TTimerState::Disabled) {
+        FTimerEnabled = false;
+        FWakeTimer.Cancel();
+        return;
+    }
     // Enabling a running timer must not restart its period.
-    if (state == TTimerState::Disabled)
-        FTimer.stop();
-    else if (!FTimer.isActive())
-        FTimer.start();
+    if (!FTimerEnabled)
+        FTicks.Start(TTickSchedule::TClock::now());
+    FTimerEnabled = true;
+    ScheduleTicks();
+}
+
+void TLightBarWindow::ScheduleTicks()
+{
+    if (FTimerEnabled && FForm != nullptr)
+        FWakeTimer.WakeAt(FTicks.DueTime(FForm->TicksUntilWork()));
+}
+
+void TLightBarWindow::DeliverDueTicks()
+{
+    if (!FTimerEnabled || FForm == nullptr)
+        return;
+    const int due = FTicks.TakeDue(TTickSchedule::TClock::now(), FForm->TicksUntilWork());
+    for (int tick = 0; tick < due && FTimerEnabled && FForm != nullptr; ++tick)
+        Call([this] { FForm->TMmainTimer(); });
+}
+
+// A step's repaint runs here and now, painted and flushed at once: posting it and then
+// Qt's update would take two more turns of the event loop for every step.
+void TLightBarWindow::TicksWoken()
+{
+    FPresentation = TPresentation::Immediate;
+    DeliverDueTicks();
+    if (FRepaintRequested)
+        RunRequestedPaint();
+    FPresentation = TPresentation::Queued;
+    ScheduleTicks();
 }
 
 void TLightBarWindow::RequestRepaint()
@@ -105,18 +147,22 @@ void TLightBarWindow::RequestRepaint()
     if (FRepaintRequested)
         return;
     FRepaintRequested = true;
-    QMetaObject::invokeMethod(this, [this] { RunRequestedPaint(); }, Qt::QueuedConnection);
+    if (FPresentation == TPresentation::Queued)
+        QMetaObject::invokeMethod(this, [this] { RunRequestedPaint(); }, Qt::QueuedConnection);
 }
 
 void TLightBarWindow::RunRequestedPaint()
 {
+    // Already run, when a tick's wake painted at once.
+    if (!FRepaintRequested)
+        return;
     FRepaintRequested = false;
     Dispatch([this] { FForm->FormPaint(); });
 }
 
 void TLightBarWindow::SetCursorOverride(TCursorOverride cursor)
 {
-    FCursors.Set(cursor);
+    Cursors().Set(cursor);
 }
 
 void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
@@ -132,13 +178,16 @@ void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
 bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 {
     const TModalLoop modal(*this);
-    return ::RunSettingsDialog(this, settings);
+    const bool confirmed = ::RunSettingsDialog(this, settings);
+    AskPointer();
+    return confirmed;
 }
 
 void TLightBarWindow::RunVersionDialog()
 {
     const TModalLoop modal(*this);
     ::RunVersionDialog(this);
+    AskPointer();
 }
 
 void TLightBarWindow::CloseWindow()
@@ -148,12 +197,12 @@ void TLightBarWindow::CloseWindow()
 
 TSize TLightBarWindow::MeasureText(const std::string& text)
 {
-    return FText.Measure(text);
+    return Text().Measure(text);
 }
 
 void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
 {
-    FText.Draw(target, topLeft, text, color);
+    Text().Draw(target, topLeft, text, color);
 }
 
 void TLightBarWindow::PrepareCues()
@@ -185,7 +234,32 @@ void TLightBarWindow::ReportError(const QString& message)
         const TModalLoop modal(*this);
         ShowError(message);
     }
+    AskPointer();
     FErrorShown = false;
+}
+
+// The font database, the cursors and the icon take longer to set up than the first
+// frame takes to draw, and nothing on that frame needs them: they are made after it (or
+// at their first use, should that come first).
+void TLightBarWindow::FinishStartup()
+{
+    Text();
+    Cursors();
+    setWindowIcon(LoadWindowIcon());
+}
+
+THostText& TLightBarWindow::Text()
+{
+    if (!FText)
+        FText.emplace();
+    return *FText;
+}
+
+TCursorOverrides& TLightBarWindow::Cursors()
+{
+    if (!FCursors)
+        FCursors.emplace();
+    return *FCursors;
 }
 
 void TLightBarWindow::ShowError(const QString& message)
@@ -193,10 +267,22 @@ void TLightBarWindow::ShowError(const QString& message)
     QMessageBox::critical(this, QStringLiteral("Vislamp"), message);
 }
 
-// Every call into the form goes through here: an exception is shown and the
-// event loop goes on, and whatever the form changed on its surface is presented.
+// Every call into the form goes through here, after the ticks that are due.
 template <typename TAction>
 bool TLightBarWindow::Dispatch(TAction&& action)
+{
+    if (FForm == nullptr)
+        return false;
+    DeliverDueTicks();
+    const bool succeeded = Call(action);
+    ScheduleTicks();
+    return succeeded;
+}
+
+// An exception is shown and the event loop goes on, and whatever the form changed on
+// its surface is presented.
+template <typename TAction>
+bool TLightBarWindow::Call(TAction&& action)
 {
     if (FForm == nullptr)
         return false;
@@ -217,8 +303,16 @@ bool TLightBarWindow::Dispatch(TAction&& action)
 void TLightBarWindow::PresentScreenChanges()
 {
     FForm->TakeScreenChanges(FScreenChanges);
+    if (FPresentation == TPresentation::Queued) {
+        for (const TRect& rect : FScreenChanges)
+            update(rect.Left, rect.Top, rect.Width(), rect.Height());
+        return;
+    }
+    QRegion changed;
     for (const TRect& rect : FScreenChanges)
-        update(rect.Left, rect.Top, rect.Width(), rect.Height());
+        changed += QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 void TLightBarWindow::paintEvent(QPaintEvent* event)
@@ -233,6 +327,10 @@ void TLightBarWindow::paintEvent(QPaintEvent* event)
             for (const QRect& rest : QRegion(rect).subtracted(shown))
                 painter.fillRect(rest, Qt::black);
         }
+    }
+    if (!FStartupFinished && !FSurface.isNull()) {
+        FStartupFinished = true;
+        QMetaObject::invokeMethod(this, [this] { FinishStartup(); }, Qt::QueuedConnection);
     }
 }
 
@@ -256,12 +354,14 @@ void TLightBarWindow::ForwardPress(QMouseEvent* event, TClickArming arming)
     if (*button == TMouseButton::Left)
         FLeftPressed = arming == TClickArming::Arm;
     const QPoint p = event->position().toPoint();
+    KeepPointer(p);
     Dispatch([&] { FForm->FormMouseDown(*button, ShiftStateOf(event->modifiers()), p.x(), p.y()); });
 }
 
 void TLightBarWindow::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    KeepPointer(p);
     Dispatch([&] { FForm->FormMouseMove(ShiftStateOf(event->modifiers()), p.x(), p.y()); });
 }
 
@@ -274,9 +374,22 @@ void TLightBarWindow::mouseReleaseEvent(QMouseEvent* event)
     if (*button == TMouseButton::Left)
         FLeftPressed = false;
     const QPoint p = event->position().toPoint();
+    KeepPointer(p);
     if (click)
         Dispatch([&] { FForm->FormClick(); });
     Dispatch([&] { FForm->FormMouseUp(*button, ShiftStateOf(event->modifiers()), p.x(), p.y()); });
+}
+
+void TLightBarWindow::enterEvent(QEnterEvent* event)
+{
+    KeepPointer(event->position().toPoint());
+}
+
+// Also sent when a modal dialog opens over the window; where the pointer is then is
+// asked again when the dialog has closed.
+void TLightBarWindow::leaveEvent(QEvent*)
+{
+    FPointer = PointerOutside;
 }
 
 void TLightBarWindow::keyPressEvent(QKeyEvent* event)

@@ -6,11 +6,13 @@
 #include "qthost/HostText.h"
 #include "qthost/ScreenAwake.h"
 #include "qthost/ShortcutLetters.h"
+#include "qthost/WakeTimer.h"
+#include "lightbar/TickSchedule.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 // The main window on the screen: a frameless, stay-on-top widget over the
@@ -18,6 +20,9 @@
 // the widget shows is the form's screen surface, nothing else.
 class TLightBarWindow : public QWidget, public THost {
 public:
+    // Where the pointer is kept while it is not over the window.
+    static constexpr TPoint PointerOutside{-1, -1};
+
     explicit TLightBarWindow(QWidget* parent = nullptr);
 
     // Covers the primary screen, runs FormCreate, shows the window and asks for
@@ -50,6 +55,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -63,25 +70,46 @@ private:
     // False when the action threw; the error has been shown then.
     template <typename TAction>
     bool Dispatch(TAction&& action);
+    template <typename TAction>
+    bool Call(TAction&& action);
+    // The timer sleeps until the tick that does work; the ticks before it come with it,
+    // or before any other call that comes first.
+    void DeliverDueTicks();
+    void ScheduleTicks();
+    void TicksWoken();
     void PresentScreenChanges();
     void RunRequestedPaint();
     void ForwardPress(QMouseEvent* event, TClickArming arming);
+    void KeepPointer(QPoint position);
+    void AskPointer();
 
     TFormEvents* FForm = nullptr;
     std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
     // Wrapped once around the form's screen pixels, whose size is fixed after FormCreate.
     QImage FSurface;
-    QTimer FTimer;
+    TTickSchedule FTicks;
+    TWakeTimer FWakeTimer{[this] { TicksWoken(); }};
+    bool FTimerEnabled = false;
     bool FRepaintRequested = false;
+    // Within a tick's wake the changes are painted at once; elsewhere through update().
+    enum class TPresentation { Queued, Immediate };
+    TPresentation FPresentation = TPresentation::Queued;
     // Modal loops (dialogs, error boxes) run inside calls into the form. A close asked for
     // meanwhile ends them as cancelled and waits until the form is back out of them.
     int FModalDepth = 0;
     bool FCloseDeferred = false;
     bool FErrorShown = false;
     bool FLeftPressed = false;
-    TCursorOverrides FCursors;
+    // Kept from the window's own pointer events: asking the X server at every step
+    // would cost a round trip each time.
+    TPoint FPointer = PointerOutside;
+    void FinishStartup();
+    THostText& Text();
+    TCursorOverrides& Cursors();
+    bool FStartupFinished = false;
+    std::optional<TCursorOverrides> FCursors;
+    std::optional<THostText> FText;
     THostAudio FAudio;
-    THostText FText;
     TScreenAwake FScreenAwake;
     TShortcutLetters FShortcutLetters;
 };

@@ -1,6 +1,7 @@
 #include "toolkit/Canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -113,6 +114,55 @@ void TCanvas::CopyRect(TPoint dest, const TBitmap& source, const TRect& sourceRe
         }
     });
     LogChange(to);
+}
+
+void TCanvas::CopyChanges(const TRect& rect, const TBitmap& source)
+{
+    FChangedAreas.Clear();
+    ForEachVisiblePart(rect.Intersected(source.Bounds()), [&](const TRect& part) { CopyChangedRuns(part, source); });
+    if (FChangeLog)
+        FChangedAreas.MoveTo(*FChangeLog);
+}
+
+namespace {
+
+// The first column from x on where the rows differ, or end. Equal stretches are skipped
+// with memcmp a block at a time, which is many times faster than comparing pixel by pixel.
+int FirstDifference(const std::uint32_t* from, const std::uint32_t* to, int x, int end)
+{
+    constexpr int Block = 64;
+    while (x + Block <= end && std::memcmp(from + x, to + x, Block * sizeof(std::uint32_t)) == 0)
+        x += Block;
+    while (x < end && from[x] == to[x])
+        ++x;
+    return x;
+}
+
+int FirstEqual(const std::uint32_t* from, const std::uint32_t* to, int x, int end)
+{
+    while (x < end && from[x] != to[x])
+        ++x;
+    return x;
+}
+
+} // namespace
+
+void TCanvas::CopyChangedRuns(const TRect& part, const TBitmap& source)
+{
+    const std::size_t rowBytes = std::size_t(part.Width()) * sizeof(std::uint32_t);
+    for (int y = part.Top; y < part.Bottom; ++y) {
+        const std::uint32_t* from = source.Row(y);
+        std::uint32_t* to = FTarget->Row(y);
+        if (std::memcmp(from + part.Left, to + part.Left, rowBytes) == 0)
+            continue;
+        for (int x = FirstDifference(from, to, part.Left, part.Right); x < part.Right;
+             x = FirstDifference(from, to, x, part.Right)) {
+            const int runEnd = FirstEqual(from, to, x, part.Right);
+            std::copy(from + x, from + runEnd, to + x);
+            FChangedAreas.AddRun(y, x, runEnd);
+            x = runEnd;
+        }
+    }
 }
 
 void TCanvas::Draw(int x, int y, const TImage& image)

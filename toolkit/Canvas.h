@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/ChangedAreas.h"
 #include "toolkit/Image.h"
 #include "toolkit/Region.h"
 
@@ -35,6 +36,9 @@ public:
     // Copies sourceRect of source to the same-sized rectangle at dest.
     void CopyRect(TPoint dest, const TBitmap& source, const TRect& sourceRect);
     void CopyRect(const TRect& rect, const TBitmap& source) { CopyRect({rect.Left, rect.Top}, source, rect); }
+    // The same copy in place, but logging only what it changed: one rectangle round each
+    // separate patch of pixels that differed, none when nothing did.
+    void CopyChanges(const TRect& rect, const TBitmap& source);
     // Blends a premultiplied image with its top-left corner at (x, y).
     void Draw(int x, int y, const TImage& image);
 
@@ -44,10 +48,12 @@ private:
     void Frame(const TRect& rect, TColor color, TPenMode mode, TCorners corners);
     void Span(int x0, int x1, int y, TColor color, TPenMode mode);
     void LogChange(const TRect& rect);
+    void CopyChangedRuns(const TRect& part, const TBitmap& source);
     template <typename TVisit>
     void ForEachVisiblePart(const TRect& rect, TVisit&& visit);
 
     TBitmap* FTarget;
     std::optional<TRegion> FClip;
     std::vector<TRect>* FChangeLog = nullptr;
+    TChangedAreas FChangedAreas;
 };

@@ -29,7 +29,9 @@ void SetProgramUnderTest(const fs::path& executable)
 
 bool ShowsIdleFrame(const TXvfb& display)
 {
-    return display.PixelAt(Layout::IdleFrameProbe.X, Layout::IdleFrameProbe.Y) == Yellow;
+    // The middle of the default bar's top edge, on a screen of any size.
+    const TScreenSize size = display.Size();
+    return display.PixelAt(size.Width / 2, (size.Height - Layout::BarHeight) / 2) == Yellow;
 }
 
 TAppSandbox::TAppSandbox(const TXvfb& display, int speedLevel)

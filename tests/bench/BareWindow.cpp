@@ -36,7 +36,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
-        painter.fillRect(0, 515, width(), 1, Qt::yellow);
+        painter.fillRect(0, (height() - 50) / 2, width(), 1, Qt::yellow); // where the bar's top edge is
     }
 };
 

@@ -6,10 +6,11 @@
 
 #include <stdexcept>
 
-TSweepingForm::TSweepingForm()
+TSweepingForm::TSweepingForm(TSize screen)
     : Form(Host, TestArtwork(), SettingsFileName(Dir.Path()))
 {
-    const TestSupport::TScreenPoint rest = TestSupport::Layout::RestingPointer({});
+    Host.Screen = screen;
+    const TestSupport::TScreenPoint rest = TestSupport::Layout::RestingPointer({screen.Width, screen.Height});
     Host.Pointer = {rest.X, rest.Y};
     Form.FormCreate();
     Form.ToggleRun();

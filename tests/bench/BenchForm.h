@@ -11,7 +11,7 @@
 // driven by hand and the settings directory private: the sweep's own cost, without Qt.
 class TSweepingForm {
 public:
-    TSweepingForm();
+    explicit TSweepingForm(TSize screen = {1920, 1080});
 
     // Timer ticks until one of them steps (asks for a repaint); returns how many it took.
     int TickToStep();

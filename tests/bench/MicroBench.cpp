@@ -37,6 +37,17 @@ private:
     long FStart;
 };
 
+// Full HD, 4K and 8K: a step should cost what the bar's width costs, creation what the area does.
+void Screens(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"width", "height"})->Args({1920, 1080})->Args({3840, 2160})->Args({7680, 4320});
+}
+
+TSize ScreenOf(const benchmark::State& state)
+{
+    return {int(state.range(0)), int(state.range(1))};
+}
+
 // One timer event, stepping or not, as the 10 ms timer delivers them (level 6: one step in nine).
 void TimerTick(benchmark::State& state)
 {
@@ -52,7 +63,7 @@ BENCHMARK(TimerTick);
 // The ticks up to a step, the repaint it asks for, and the host taking the changed rectangles.
 void Step(benchmark::State& state)
 {
-    TSweepingForm sweep;
+    TSweepingForm sweep(ScreenOf(state));
     TAllocationProbe probe(state);
     for (auto _ : state) {
         sweep.TickToStep();
@@ -61,12 +72,12 @@ void Step(benchmark::State& state)
         benchmark::DoNotOptimize(sweep.Changes.data());
     }
 }
-BENCHMARK(Step);
+BENCHMARK(Step)->Apply(Screens);
 
 // FormPaint alone in paint state 2: the bar copied from the back buffer to the screen surface.
 void FormPaintState2(benchmark::State& state)
 {
-    TSweepingForm sweep;
+    TSweepingForm sweep(ScreenOf(state));
     TAllocationProbe probe(state);
     for (auto _ : state) {
         sweep.Form.FormPaint();
@@ -76,29 +87,29 @@ void FormPaintState2(benchmark::State& state)
     if (sweep.Form.FPaintState != TPaintState::Bar)
         state.SkipWithError("the form left paint state 2");
 }
-BENCHMARK(FormPaintState2);
+BENCHMARK(FormPaintState2)->Apply(Screens);
 
 // Creation fills both full-screen bitmaps (8 MB each) once: the core's share of the start-up.
 void FormCreate(benchmark::State& state)
 {
-    TSweepingForm sweep;
+    TSweepingForm sweep(ScreenOf(state));
     for (auto _ : state) {
         sweep.Form.FormCreate();
         benchmark::DoNotOptimize(sweep.Form.Screen().Bits());
     }
 }
-BENCHMARK(FormCreate)->Unit(benchmark::kMillisecond);
+BENCHMARK(FormCreate)->Apply(Screens)->Unit(benchmark::kMillisecond);
 
 // A fresh form up to its first frame in the surface: new bitmaps faulted in, filled, and
 // the whole back buffer copied (paint state 0). What the start-up pays once, page faults included.
 void CreateAndFirstPaint(benchmark::State& state)
 {
     for (auto _ : state) {
-        TSweepingForm sweep;
+        TSweepingForm sweep(ScreenOf(state));
         benchmark::DoNotOptimize(sweep.Form.Screen().Bits());
     }
 }
-BENCHMARK(CreateAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateAndFirstPaint)->Apply(Screens)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

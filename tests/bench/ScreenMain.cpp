@@ -3,6 +3,7 @@
 // Usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] [--level L] [--idle]
 //                     [--read-pause-us U]   (steps: pause between screen reads)
 //                     [--program PATH]   (another build of vislamp, to compare)
+//                     [--screen WxH]     (the private X server's size; 1920x1080 unless given)
 #include "AppSandbox.h"
 #include "ScreenMeasures.h"
 #include "Stats.h"
@@ -12,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -26,6 +28,15 @@ struct TOptions {
     bool Idle = false;
     int ReadPauseMicroseconds = 0;
 };
+
+void SetScreen(const std::string& size)
+{
+    const std::size_t by = size.find('x');
+    if (by == std::string::npos)
+        throw std::invalid_argument("--screen takes WIDTHxHEIGHT");
+    SetScreenSize(std::stoi(size.substr(0, by)), std::stoi(size.substr(by + 1)));
+    std::printf("screen %s\n", size.c_str());
+}
 
 TOptions ParseOptions(int argc, char** argv)
 {
@@ -46,6 +57,8 @@ TOptions ParseOptions(int argc, char** argv)
             options.Idle = true;
         else if (name == "--program" && i + 1 < argc)
             SetProgramUnderTest(argv[++i]);
+        else if (name == "--screen" && i + 1 < argc)
+            SetScreen(argv[++i]);
     }
     return options;
 }
@@ -152,7 +165,7 @@ int main(int argc, char** argv)
     const auto command = commands.find(options.Command);
     if (command == commands.end()) {
         std::fprintf(stderr, "usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] "
-                             "[--level L] [--idle] [--read-pause-us U] [--program PATH]\n");
+                             "[--level L] [--idle] [--read-pause-us U] [--program PATH] [--screen WxH]\n");
         return 2;
     }
     try {

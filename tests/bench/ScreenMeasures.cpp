@@ -27,9 +27,11 @@ namespace {
         return std::chrono::duration<double, std::milli>(duration).count();
     }
 
-    // The program on a fresh 1920x1080 server, showing its first frame, sweeping if asked.
+    TestSupport::TScreenSize ScreenSize{1920, 1080};
+
+    // The program on a fresh server, showing its first frame, sweeping if asked.
     struct TRunningApp {
-        TXvfb Display{{1920, 1080}};
+        TXvfb Display{ScreenSize};
         TWindowEvents Events{Display};
         TAppSandbox App;
 
@@ -48,6 +50,11 @@ namespace {
     double PercentOf(double used, double seconds) { return 100 * used / seconds; }
 
 } // namespace
+
+void SetScreenSize(int width, int height)
+{
+    ScreenSize = {width, height};
+}
 
 TCpuFigures MeasureCpu(TSweepCase sweepCase, std::chrono::seconds window)
 {
@@ -151,7 +158,7 @@ namespace {
 
 std::vector<TLaunchFigures> MeasureLaunches(int starts)
 {
-    TXvfb display({1920, 1080});
+    TXvfb display(ScreenSize);
     TWindowEvents events(display);
     const TestSupport::TScreenPoint rest = Layout::RestingPointer(display.Size());
     display.MovePointer(rest.X, rest.Y);

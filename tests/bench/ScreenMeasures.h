@@ -5,6 +5,9 @@
 
 namespace Bench {
 
+// The size of the private X server every measure starts; 1920x1080 unless set.
+void SetScreenSize(int width, int height);
+
 // The program with its sweep stopped, or sweeping at a speed level.
 struct TSweepCase {
     bool Sweeping = false;

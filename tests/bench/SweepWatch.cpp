@@ -16,8 +16,23 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // With the default settings: the bar centred, as many lamps as fit, 50 apart and centred.
+    TestSupport::Layout::TLampRow DefaultRowOf(TestSupport::TScreenSize size)
+    {
+        TestSupport::Layout::TLampRow row{(size.Height - TestSupport::Layout::BarHeight) / 2, {}};
+        const int count = (size.Width + 10) / 50;
+        const int left = (size.Width + 10 - 50 * count) / 2;
+        for (int lamp = 0; lamp < count; ++lamp)
+            row.Lefts.push_back(left + 50 * lamp);
+        return row;
+    }
+
+} // namespace
+
 TSweepWatch::TSweepWatch(const TestSupport::TXvfb& display)
-    : FRow(TestSupport::Layout::FullRow()), FReader(display, FRow.CentreY())
+    : FRow(DefaultRowOf(display.Size())), FReader(display, FRow.CentreY())
 {
 }
 

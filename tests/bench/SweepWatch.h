@@ -26,7 +26,8 @@ struct TSweepRecord {
     bool SharedMemory = false;
 };
 
-// Watches the lit lamp on the default bar's lamp centres, read from the X server.
+// Watches the lit lamp on the default bar's lamp centres, on a screen of any size, read from
+// the X server.
 class TSweepWatch {
 public:
     explicit TSweepWatch(const TestSupport::TXvfb& display);

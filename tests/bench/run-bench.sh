@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release preset with the benchmarks and runs every one of them on a private
 # Xvfb at 1920x1080. Not part of ctest: these are figures, not pass/fail checks.
-#   tests/bench/run-bench.sh             every figure (about 17 minutes)
+#   tests/bench/run-bench.sh             every figure (about 24 minutes)
 #   tests/bench/run-bench.sh --long      the memory figure over 10 minutes of sweeping instead of 1
 #   tests/bench/run-bench.sh --quick     fewer and shorter runs, to try the benchmarks out
+# Then the same at 3840x2160 and 7680x4320 (CPU, steps, launch, memory, damage).
 #   tests/bench/run-bench.sh --realtime  the screen benchmarks (and so Xvfb and the program, which
 #                                        inherit it) under SCHED_FIFO: on a machine busy with other
 #                                        work this stands in for the idle machine the goals assume
@@ -50,6 +51,8 @@ build() {
 
 core_benchmarks() {
   run "$bench/bench_paint_area"
+  run "$bench/bench_paint_area" 300 3840 2160
+  run "$bench/bench_paint_area" 300 7680 4320
   [ ! -x "$bench/bench_micro" ] || run "$bench/bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 }
 
@@ -76,6 +79,20 @@ launch_benchmarks() {
   screen launch --runs "$launches" --program "$bench/bench_bare_window"
 }
 
+# What grows with the screen: a step should cost what the bar's width costs, the start what
+# the screen's area costs.
+large_screen_benchmarks() {
+  for size in 3840x2160 7680x4320; do
+    load; note "# screen $size"
+    screen damage --seconds 10 --screen "$size"
+    screen cpu --level 10 --runs "$cpu_runs" --seconds 10 --screen "$size"
+    screen steps --level 10 --runs "$step_runs" --seconds $((20 / scale)) --screen "$size"
+    screen launch --runs "$launches" --screen "$size"
+    screen launch --runs "$launches" --program "$bench/bench_bare_window" --screen "$size"
+    screen memory --runs 1 --seconds 20 --screen "$size"
+  done
+}
+
 # Everything runs from here, so that editing this file while it runs cannot change what runs.
 main() {
   parse_arguments "$@"
@@ -89,6 +106,7 @@ main() {
   load; step_benchmarks
   load; launch_benchmarks
   load; screen memory --runs 1 --seconds "$memory_seconds"
+  large_screen_benchmarks
   load
 }
 

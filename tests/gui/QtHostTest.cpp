@@ -283,6 +283,25 @@ TEST_F(QtHostTest, RepaintRequestsMakeOneFormPaintOutsideTheCaller)
     EXPECT_EQ(Form.Calls, (TCalls{"Paint", "Paint"}));
 }
 
+TEST_F(QtHostTest, PointerPositionIsKeptFromTheWindowsOwnEvents)
+{
+    QEnterEvent enter(QPointF(40, 50), QPointF(40, 50), Window.mapToGlobal(QPointF(40, 50)));
+    QApplication::sendEvent(&Window, &enter);
+    EXPECT_EQ(Window.PointerPosition(), (TPoint{40, 50}));
+    SendMouse(Window, QEvent::MouseMove, Qt::NoButton, {300, 200});
+    EXPECT_EQ(Window.PointerPosition(), (TPoint{300, 200}));
+    SendMouse(Window, QEvent::MouseButtonPress, Qt::LeftButton, {310, 210});
+    EXPECT_EQ(Window.PointerPosition(), (TPoint{310, 210}));
+    // Dragged off the window: no rectangle of it may contain the answer.
+    SendMouse(Window, QEvent::MouseMove, Qt::LeftButton, {-30, 210});
+    EXPECT_EQ(Window.PointerPosition(), TLightBarWindow::PointerOutside);
+    SendMouse(Window, QEvent::MouseButtonRelease, Qt::LeftButton, {320, 220});
+    EXPECT_EQ(Window.PointerPosition(), (TPoint{320, 220}));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&Window, &leave);
+    EXPECT_EQ(Window.PointerPosition(), TLightBarWindow::PointerOutside);
+}
+
 TEST_F(QtHostTest, TimerTicksReachTheFormWhileEnabled)
 {
     Window.SetTimer(TTimerState::Enabled);

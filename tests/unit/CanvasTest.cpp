@@ -155,3 +155,98 @@ TEST(ImageListTest, RefusesImagesOfAnotherSize)
 }
 
 } // namespace
+
+namespace {
+
+// The inverse of Picture: '.' black, 'y' yellow, 'r' red.
+TBitmap FromPicture(const std::vector<std::string>& rows)
+{
+    TBitmap bitmap(int(rows.front().size()), int(rows.size()));
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const char c = rows[std::size_t(y)][std::size_t(x)];
+            bitmap.SetPixel(x, y, c == 'y' ? Yellow : c == 'r' ? Red : Black);
+        }
+    }
+    return bitmap;
+}
+
+struct TCopyChangesCase {
+    const char* Name;
+    std::vector<std::string> Target;
+    std::vector<std::string> Source;
+    TRect Copied;
+    std::vector<TRect> Logged;
+};
+
+class CopyChangesTest : public ::testing::TestWithParam<TCopyChangesCase> {};
+
+TEST_P(CopyChangesTest, CopiesTheRectAndLogsOneRectangleRoundEachChangedPatch)
+{
+    const TCopyChangesCase& c = GetParam();
+    TBitmap target = FromPicture(c.Target);
+    const TBitmap source = FromPicture(c.Source);
+    TBitmap expected = target;
+    TCanvas(expected).CopyRect(c.Copied, source);
+    std::vector<TRect> log;
+    TCanvas canvas(target);
+    canvas.LogChanges(&log);
+
+    canvas.CopyChanges(c.Copied, source);
+
+    EXPECT_EQ(Picture(target), Picture(expected));
+    EXPECT_EQ(log, c.Logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patches, CopyChangesTest,
+    ::testing::Values(
+        TCopyChangesCase{"NothingChanged", {"....", ".rr.", "...."}, {"....", ".rr.", "...."}, {0, 0, 4, 3}, {}},
+        TCopyChangesCase{"TwoCellsApart",
+                         {"........", ".rr.....", ".rr.....", "........"},
+                         {"........", "......yy", ".....yy.", "........"},
+                         {0, 0, 8, 4},
+                         {{1, 1, 3, 3}, {5, 1, 8, 3}}},
+        TCopyChangesCase{"ARingIsOnePatch",
+                         {".....", ".....", ".....", "....."},
+                         {".yyy.", ".y.y.", ".yyy.", "....."},
+                         {0, 0, 5, 4},
+                         {{1, 0, 4, 3}}},
+        TCopyChangesCase{"ArmsThatMeetBelowAreOnePatch",
+                         {".....", ".....", ".....", "....."},
+                         {"y...y", "y...y", "yyyyy", "....."},
+                         {0, 0, 5, 4},
+                         {{0, 0, 5, 3}}},
+        TCopyChangesCase{"OutsideTheRectNothingIsCopied",
+                         {"......", "......", "......"},
+                         {"rr..rr", "rr..rr", "......"},
+                         {2, 0, 5, 3},
+                         {{4, 0, 5, 2}}},
+        TCopyChangesCase{"DiagonalNeighboursAreApart",
+                         {"....", "....", "...."},
+                         {"r...", ".r..", "...."},
+                         {0, 0, 4, 3},
+                         {{0, 0, 1, 1}, {1, 1, 2, 2}}}),
+    [](const ::testing::TestParamInfo<TCopyChangesCase>& param) { return std::string(param.param.Name); });
+
+TEST(CanvasTest, CopyChangesMakesOneRectangleOfTooManyPatches)
+{
+    TBitmap target(200, 3);
+    TBitmap source(200, 3);
+    for (int x = 1; x < 200; x += 2)
+        source.SetPixel(x, 1, Red);
+    std::vector<TRect> log;
+    TCanvas canvas(target);
+    canvas.LogChanges(&log);
+    canvas.CopyChanges(target.Bounds(), source);
+    ASSERT_FALSE(log.empty());
+    EXPECT_LE(log.size(), TChangedAreas::MaxAreas);
+    TRect all = log.front();
+    for (const TRect& rect : log)
+        all = {std::min(all.Left, rect.Left), std::min(all.Top, rect.Top), std::max(all.Right, rect.Right),
+               std::max(all.Bottom, rect.Bottom)};
+    EXPECT_EQ(all, (TRect{1, 1, 200, 2}));
+    EXPECT_EQ(std::equal(source.Bits(), source.Bits() + 600, target.Bits()), true);
+}
+
+} // namespace

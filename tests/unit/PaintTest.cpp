@@ -1,5 +1,9 @@
 #include "FormFixture.h"
 
+#include "toolkit/Canvas.h"
+
+#include <algorithm>
+
 namespace {
 
 enum class TPlace { Menu, CloseBox, Elsewhere };
@@ -40,6 +44,8 @@ TEST_P(PaintStateTest, PointerAndFlagsDecideTheNextStateAndTheCopiesOfThisOne)
     Form->FMenuShown = c.MenuShown;
     Form->FGaugeShown = c.GaugeShown;
     Form->FAboutOpen = c.AboutOpen;
+    // Only changed pixels are presented: make every copied one a change.
+    TCanvas(Form->FBackBuffer).FillRect(Form->FBackBuffer.Bounds(), Rgb(255, 0, 0));
     Form->TakeChanges();
 
     Form->FormPaint();
@@ -85,7 +91,31 @@ INSTANTIATE_TEST_SUITE_P(
         TPaintCase{5, Away, true, false, false, false, 2, {R::CloseBox, R::Bar}},
         TPaintCase{5, Close, true, false, false, false, 5, {R::CloseBox, R::Bar}}));
 
-TEST_F(FormTest, EachStepPresentsOnlyTheBarWhileThePointerRestsElsewhere)
+// The rectangles cover every pixel that changed on the screen, and each lies in the cell
+// of the lamp that went out or of the one that lit.
+void ExpectOnlyChangedCells(const TFormProbe& form, const TBitmap& before, const std::vector<TRect>& changes,
+                            std::initializer_list<int> lamps)
+{
+    int area = 0;
+    for (const TRect& change : changes) {
+        area += change.Width() * change.Height();
+        EXPECT_TRUE(std::any_of(lamps.begin(), lamps.end(), [&](int lamp) {
+            const TPoint cell = form.LampPosition(lamp);
+            return lamp >= 0 && RectAt(cell.X, cell.Y, 40, 40).Intersected(change) == change;
+        })) << change.Left << "," << change.Top << " " << change.Width() << "x" << change.Height();
+    }
+    EXPECT_LE(area, 2 * 40 * 40);
+    for (int y = 0; y < before.Height(); ++y) {
+        if (std::equal(before.Row(y), before.Row(y) + before.Width(), form.Screen().Row(y)))
+            continue;
+        for (int x = 0; x < before.Width(); ++x) {
+            const bool covered = std::any_of(changes.begin(), changes.end(), [&](const TRect& r) { return r.Contains({x, y}); });
+            ASSERT_TRUE(covered || before.Pixel(x, y) == form.Screen().Pixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(FormTest, EachStepPresentsOnlyTheChangedLampCellsWhileThePointerRestsElsewhere)
 {
     Create();
     Form->ToggleRun();
@@ -93,9 +123,15 @@ TEST_F(FormTest, EachStepPresentsOnlyTheBarWhileThePointerRestsElsewhere)
     ASSERT_EQ(Form->FPaintState, TPaintState::Bar);
     for (int step = 0; step < 50; ++step) {
         Form->TakeChanges();
+        const TBitmap before = Form->Screen();
+        const int wentOut = Form->FPrevLamp;
+        const int lit = Form->FCurLamp;
         TicksToNextStep();
         Form->FormPaint();
-        ASSERT_EQ(Form->TakeChanges(), std::vector<TRect>{Form->FBarRect});
+        const std::vector<TRect> changes = Form->TakeChanges();
+        // The first step lights lamp 0 again: nothing to present.
+        ASSERT_EQ(changes.size(), step == 0 ? 0u : 2u);
+        ExpectOnlyChangedCells(*Form, before, changes, {wentOut, lit});
     }
     // And what reached the screen is what the back buffer holds.
     const TRect bar = Form->FBarRect;
