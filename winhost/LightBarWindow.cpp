@@ -148,9 +148,13 @@ void TLightBarWindow::PresentScreenChanges()
     }
 }
 
-void TLightBarWindow::ShowError(const std::string& message) const
+void TLightBarWindow::ShowError(const std::string& message)
 {
+    if (FErrorShown)
+        return;
+    FErrorShown = true;
     MessageBoxW(FWindow, WideFromUtf8(message).c_str(), L"Vislamp", MB_OK | MB_ICONERROR);
+    FErrorShown = false;
 }
 
 // Every pixel comes from the surface: the background is never erased first.

@@ -67,7 +67,9 @@ private:
     bool Dispatch(TAction&& action);
     void PresentScreenChanges();
     void PaintRect(HDC context, const RECT& rect) const;
-    void ShowError(const std::string& message) const;
+    // One box at a time: ticks and repaints keep coming while it is open, and an error that
+    // repeats with them must not pile boxes up.
+    void ShowError(const std::string& message);
     void TakeBackKeyboard();
 
     HINSTANCE FInstance;
@@ -75,6 +77,7 @@ private:
     TFormEvents* FForm = nullptr;
     std::unique_ptr<TTickTimer> FTimer;
     bool FRepaintRequested = false;
+    bool FErrorShown = false;
     bool FLeftPressed = false;
     int FButtonsHeld = 0;
     HCURSOR FHandCursors[2] = {nullptr, nullptr};
