@@ -37,8 +37,8 @@ void RunMainWindow(QApplication& application, const TSingleInstance& instance, c
 
 bool HasDisplay()
 {
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
 void ShowFatalError(std::optional<QApplication>& application, int& argc, char** argv, const QString& message)

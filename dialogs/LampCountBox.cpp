@@ -9,14 +9,14 @@ constexpr qsizetype MaxDigits = 5;
 
 bool IsDigitRun(const QString& text)
 {
-    return !text.isEmpty() && text.size() <= MaxDigits
-           && std::all_of(text.begin(), text.end(), [](QChar character) { return character >= u'0' && character <= u'9'; });
+    return !text.isEmpty() && text.size() <= MaxDigits && std::all_of(text.begin(), text.end(), [](QChar character) {
+        return character >= u'0' && character <= u'9';
+    });
 }
 
-}
+} // namespace
 
-TLampCountBox::TLampCountBox(QWidget* parent)
-    : QSpinBox(parent)
+TLampCountBox::TLampCountBox(QWidget* parent) : QSpinBox(parent)
 {
     // Values change on commit, not per keystroke, so that the "9" on the way to
     // "99" never becomes the count.

@@ -7,12 +7,12 @@
 #include <algorithm>
 
 TSettingForm::TSettingForm(QWidget* owner, TLampSettings& settings)
-    : TDialogForm(owner)
-    , FUi(std::make_unique<Ui::SettingForm>())
-    , FSettings(settings)
-    , FColor(settings.Color)
-    , FCount(settings.Count)
-    , FMaxCount(settings.MaxCount)
+    : TDialogForm(owner),
+      FUi(std::make_unique<Ui::SettingForm>()),
+      FSettings(settings),
+      FColor(settings.Color),
+      FCount(settings.Count),
+      FMaxCount(settings.MaxCount)
 {
     FUi->setupUi(this);
     FixClientSize();

@@ -2,9 +2,7 @@
 
 #include "ui_VersionDlg.h"
 
-TVersionForm::TVersionForm(QWidget* owner)
-    : TDialogForm(owner)
-    , FUi(std::make_unique<Ui::VersionForm>())
+TVersionForm::TVersionForm(QWidget* owner) : TDialogForm(owner), FUi(std::make_unique<Ui::VersionForm>())
 {
     FUi->setupUi(this);
     FixClientSize();

@@ -7,5 +7,5 @@
 struct TArtwork {
     TImageList Lamps{LampSize, LampSize}; // LampImageCount: unlit, then lit and dim per colour
     TImageList Gauge{GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height}; // unlit and lit segment
-    TImageList CloseBox{CloseBoxSize, CloseBoxSize}; // one close box
+    TImageList CloseBox{CloseBoxSize, CloseBoxSize};                             // one close box
 };

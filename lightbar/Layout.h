@@ -85,7 +85,16 @@ inline constexpr int DefaultLampColor = 1;
 // The lamp strip: the unlit lamp, then the lit and the dim lamp of each colour in turn.
 inline constexpr int LampImageCount = 1 + 2 * LampColorCount;
 inline constexpr int UnlitLampImage = 0;
-constexpr int LitLampImage(int color) { return 1 + 2 * color; }
-constexpr int DimLampImage(int color) { return 2 + 2 * color; }
+constexpr int LitLampImage(int color)
+{
+    return 1 + 2 * color;
+}
+constexpr int DimLampImage(int color)
+{
+    return 2 + 2 * color;
+}
 
-constexpr bool IsLampColor(int color) { return color >= 0 && color < LampColorCount; }
+constexpr bool IsLampColor(int color)
+{
+    return color >= 0 && color < LampColorCount;
+}

@@ -81,4 +81,3 @@ void TVislampForm::TakeScreenChanges(std::vector<TRect>& changes)
     changes.clear();
     changes.swap(FScreenChanges);
 }
-

@@ -184,11 +184,20 @@ void TVislampForm::ToggleGaugeByKey()
 void TVislampForm::RunShortcut(TKey key)
 {
     switch (key) {
-    case TKey::O: if (!FMenuShown) OpenSettings(); break;
+    case TKey::O:
+        if (!FMenuShown)
+            OpenSettings();
+        break;
     case TKey::Q: Exit(); break;
     case TKey::R: ToggleGaugeByKey(); break;
-    case TKey::S: if (!FMenuShown) ToggleRun(); break;
-    case TKey::V: if (!FMenuShown) OpenVersion(); break;
+    case TKey::S:
+        if (!FMenuShown)
+            ToggleRun();
+        break;
+    case TKey::V:
+        if (!FMenuShown)
+            OpenVersion();
+        break;
     default: break;
     }
 }

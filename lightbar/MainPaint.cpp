@@ -31,18 +31,14 @@ TPaintState TVislampForm::NextPaintState(TPoint p) const
         if (inCloseBox)
             return FRunning ? CloseBoxAndBar : CloseBox;
         return FRunning && !FMenuShown && overlaysQuiet ? Bar : Whole;
-    case Menu:
-        return inMenu ? Menu : Whole;
+    case Menu: return inMenu ? Menu : Whole;
     case Bar:
         if (inMenu)
             return FRunning ? MenuAndBar : Bar;
         return inCloseBox && FRunning ? CloseBoxAndBar : Bar;
-    case MenuAndBar:
-        return !inMenu && FRunning ? Bar : MenuAndBar;
-    case CloseBox:
-        return inCloseBox ? CloseBox : Whole;
-    case CloseBoxAndBar:
-        return !inCloseBox && FRunning ? Bar : CloseBoxAndBar;
+    case MenuAndBar: return !inMenu && FRunning ? Bar : MenuAndBar;
+    case CloseBox: return inCloseBox ? CloseBox : Whole;
+    case CloseBoxAndBar: return !inCloseBox && FRunning ? Bar : CloseBoxAndBar;
     }
     return Whole;
 }
@@ -51,22 +47,14 @@ void TVislampForm::CopyRegionsOf(TPaintState paintState)
 {
     using enum TPaintState;
     switch (paintState) {
-    case Whole:
-        FScreenCanvas.CopyChanges(FBufferRect, FBackBuffer);
-        break;
-    case Menu:
-        FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
-        break;
-    case Bar:
-        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
-        break;
+    case Whole: FScreenCanvas.CopyChanges(FBufferRect, FBackBuffer); break;
+    case Menu: FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer); break;
+    case Bar: FScreenCanvas.CopyChanges(FBarRect, FBackBuffer); break;
     case MenuAndBar:
         FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
         FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
         break;
-    case CloseBox:
-        FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
-        break;
+    case CloseBox: FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer); break;
     case CloseBoxAndBar:
         FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
         FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);

@@ -29,8 +29,8 @@ enum class TPaintState {
 inline constexpr std::array<int, SpeedLevelCount + 1> SpeedPeriods{0, 500, 400, 300, 200, 100, 90, 80, 60, 50, 40};
 inline constexpr int DefaultSpeedLevel = 6;
 
-inline constexpr std::array<std::string_view, 7> MenuCaptions{
-    "終了", "開始", "停止", "速度", "設定", "全てON", "バージョン情報"};
+inline constexpr std::array<std::string_view, 7> MenuCaptions{"終了", "開始",   "停止",          "速度",
+                                                              "設定", "全てON", "バージョン情報"};
 
 inline constexpr TColor GaugePanelColor = Rgb(113, 111, 100);
 inline constexpr TColor DisabledCaptionColor = Rgb(80, 80, 80);

@@ -94,8 +94,7 @@ void THostAudio::TState::OnStreamState(pa_stream* stream, void* self)
 }
 
 THostAudio::THostAudio() : F(std::make_unique<TState>())
-{
-}
+{}
 
 THostAudio::~THostAudio()
 {

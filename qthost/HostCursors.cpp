@@ -42,8 +42,7 @@ QCursor MonochromeCursor(const QImage& image, int hotX, int hotY)
 TCursorOverrides::TCursorOverrides()
     : FOpenHand(MonochromeCursor(LoadResourceImage(":/cursor1.png"), HotSpotX, HotSpotY)),
       FClosedHand(MonochromeCursor(LoadResourceImage(":/cursor2.png"), HotSpotX, HotSpotY))
-{
-}
+{}
 
 TCursorOverrides::~TCursorOverrides()
 {

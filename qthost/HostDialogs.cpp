@@ -20,7 +20,7 @@ int ExecOnTop(QDialog& form)
     return form.exec();
 }
 
-}
+} // namespace
 
 bool RunSettingsDialog(QWidget* parent, TLampSettings& settings)
 {

@@ -16,8 +16,7 @@ static QFont CaptionFont()
 }
 
 THostText::THostText() : FFont(CaptionFont()), FMetrics(FFont)
-{
-}
+{}
 
 TSize THostText::Measure(const std::string& text) const
 {

@@ -14,10 +14,8 @@ bool IsModifierKey(int qtKey)
     case Qt::Key_Hyper_R:
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
+    case Qt::Key_ScrollLock: return true;
+    default: return false;
     }
 }
 
@@ -32,7 +30,7 @@ struct TKeyBinding {
 
 constexpr TKeyBinding KeyBindings[] = {
     {TKey::Up, Qt::Key_Up, '\0'}, {TKey::Down, Qt::Key_Down, '\0'}, {TKey::O, Qt::Key_O, 'o'},
-    {TKey::Q, Qt::Key_Q, 'q'},     {TKey::R, Qt::Key_R, 'r'},         {TKey::S, Qt::Key_S, 's'},
+    {TKey::Q, Qt::Key_Q, 'q'},    {TKey::R, Qt::Key_R, 'r'},        {TKey::S, Qt::Key_S, 's'},
     {TKey::V, Qt::Key_V, 'v'},
 };
 

@@ -31,7 +31,8 @@ public:
         if (--FWindow.FModalDepth > 0 || !FWindow.FCloseDeferred)
             return;
         FWindow.FCloseDeferred = false;
-        QMetaObject::invokeMethod(&FWindow, [window = &FWindow] { window->close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &FWindow, [window = &FWindow] { window->close(); }, Qt::QueuedConnection);
     }
     TModalLoop(const TModalLoop&) = delete;
     TModalLoop& operator=(const TModalLoop&) = delete;
@@ -148,7 +149,8 @@ void TLightBarWindow::RequestRepaint()
         return;
     FRepaintRequested = true;
     if (FPresentation == TPresentation::Queued)
-        QMetaObject::invokeMethod(this, [this] { RunRequestedPaint(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RunRequestedPaint(); }, Qt::QueuedConnection);
 }
 
 void TLightBarWindow::RunRequestedPaint()
@@ -330,7 +332,8 @@ void TLightBarWindow::paintEvent(QPaintEvent* event)
     }
     if (!FStartupFinished && !FSurface.isNull()) {
         FStartupFinished = true;
-        QMetaObject::invokeMethod(this, [this] { FinishStartup(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FinishStartup(); }, Qt::QueuedConnection);
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "lightbar/Host.h"
+#include "lightbar/TickSchedule.h"
 #include "qthost/HostAudio.h"
 #include "qthost/HostCursors.h"
 #include "qthost/HostText.h"
 #include "qthost/ScreenAwake.h"
 #include "qthost/ShortcutLetters.h"
 #include "qthost/WakeTimer.h"
-#include "lightbar/TickSchedule.h"
 
 #include <QImage>
 #include <QWidget>

@@ -52,7 +52,8 @@ TArtwork LoadArtwork()
 {
     TArtwork artwork;
     artwork.Lamps = SliceStrip(LoadResourceImage(":/lamps.png"), LampSize, LampSize);
-    artwork.Gauge = SliceStrip(LoadResourceImage(":/gauge.png"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
+    artwork.Gauge =
+        SliceStrip(LoadResourceImage(":/gauge.png"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
     artwork.CloseBox = SliceStrip(LoadResourceImage(":/closebox.png"), CloseBoxSize, CloseBoxSize);
     if (artwork.Lamps.Count() != LampImageCount)
         throw TException("画像の数が正しくありません");

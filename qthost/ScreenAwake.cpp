@@ -83,8 +83,7 @@ void TScreenAwake::Hold()
 void TScreenAwake::Release()
 {
     switch (FInhibitor) {
-    case TInhibitor::Nothing:
-        return;
+    case TInhibitor::Nothing: return;
     case TInhibitor::ScreenSaverService: {
         QDBusMessage call = QDBusMessage::createMethodCall(ScreenSaverService, ScreenSaverPath, ScreenSaverService,
                                                            QStringLiteral("UnInhibit"));
@@ -93,11 +92,10 @@ void TScreenAwake::Release()
         break;
     }
     case TInhibitor::Portal:
-        CallSessionBus(QDBusMessage::createMethodCall(PortalService, FPortalRequest, PortalRequest, QStringLiteral("Close")));
+        CallSessionBus(
+            QDBusMessage::createMethodCall(PortalService, FPortalRequest, PortalRequest, QStringLiteral("Close")));
         break;
-    case TInhibitor::XServer:
-        SetXScreenSaver(TWakefulness::MayBlank);
-        break;
+    case TInhibitor::XServer: SetXScreenSaver(TWakefulness::MayBlank); break;
     }
     FInhibitor = TInhibitor::Nothing;
 }
@@ -116,7 +114,8 @@ bool TScreenAwake::InhibitThroughScreenSaverService()
 
 bool TScreenAwake::InhibitThroughPortal()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInhibit, QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInhibit, QStringLiteral("Inhibit"));
     const QVariantMap options{{QStringLiteral("reason"), Reason}};
     call << QString() << PortalInhibitIdle << options;
     const QDBusMessage reply = CallSessionBus(call);

@@ -28,6 +28,6 @@ private:
     bool SetXScreenSaver(TWakefulness wakefulness);
 
     TInhibitor FInhibitor = TInhibitor::Nothing;
-    unsigned FCookie = 0;        // the screen-saver service's handle for the inhibition
-    QString FPortalRequest;      // the portal's object that stands for it
+    unsigned FCookie = 0;   // the screen-saver service's handle for the inhibition
+    QString FPortalRequest; // the portal's object that stands for it
 };

@@ -42,10 +42,8 @@ xcb_connection_t* XConnection()
 
 } // namespace
 
-TShortcutLetters::TShortcutLetters()
-    : FContext(xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref)
-{
-}
+TShortcutLetters::TShortcutLetters() : FContext(xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref)
+{}
 
 xkb_keymap* TShortcutLetters::LatinReference()
 {
@@ -55,7 +53,7 @@ xkb_keymap* TShortcutLetters::LatinReference()
 }
 
 std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> TShortcutLetters::CompileKeymap(const char* layouts,
-                                                                                  const char* variants) const
+                                                                                   const char* variants) const
 {
     if (!FContext)
         return {nullptr, xkb_keymap_unref};
@@ -87,7 +85,8 @@ std::optional<char> TShortcutLetters::LetterOfXKey(std::uint32_t keyCode)
     if (device < 0)
         return std::nullopt;
     const std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> keymap(
-        xkb_x11_keymap_new_from_device(FContext.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref);
+        xkb_x11_keymap_new_from_device(FContext.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS),
+        xkb_keymap_unref);
     if (!keymap)
         return std::nullopt;
     const std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(

@@ -61,7 +61,6 @@ TTerminationSignals::~TTerminationSignals()
 void TTerminationSignals::CloseWindow()
 {
     char bytes[16];
-    while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {}
     FWindow.close();
 }

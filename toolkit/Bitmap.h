@@ -14,13 +14,17 @@ struct TPixelAllocator {
 
     TPixelAllocator() = default;
     template <typename TOther>
-    TPixelAllocator(const TPixelAllocator<TOther>&) {}
+    TPixelAllocator(const TPixelAllocator<TOther>&)
+    {}
 
     TPixel* allocate(std::size_t count) { return static_cast<TPixel*>(AllocatePixelStorage(count * sizeof(TPixel))); }
     void deallocate(TPixel* pixels, std::size_t count) { FreePixelStorage(pixels, count * sizeof(TPixel)); }
 
     template <typename TOther>
-    bool operator==(const TPixelAllocator<TOther>&) const { return true; }
+    bool operator==(const TPixelAllocator<TOther>&) const
+    {
+        return true;
+    }
 };
 
 // A 32-bit raster, one std::uint32_t per pixel, rows top to bottom without padding.

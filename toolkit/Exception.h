@@ -16,8 +16,7 @@ class TFileWriteError : public TException {
 public:
     TFileWriteError(const std::string& fileName, int systemError)
         : TException(fileName + " に書き込めません"), SystemError(systemError)
-    {
-    }
+    {}
 
     int SystemError;
 };

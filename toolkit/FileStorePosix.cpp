@@ -41,7 +41,6 @@ bool ReadAll(int descriptor, std::string& content, std::size_t expectedSize)
     return true;
 }
 
-
 std::string DirectoryPrefix(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -157,7 +156,7 @@ bool IsTemporaryName(std::string_view name, std::string_view namePrefix)
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     };
     return name.size() == namePrefix.size() + SuffixLength && name.starts_with(namePrefix)
-           && std::all_of(name.end() - SuffixLength, name.end(), isSuffixCharacter);
+        && std::all_of(name.end() - SuffixLength, name.end(), isSuffixCharacter);
 }
 
 // A save holds a lock on its temporary file until the rename, so a temporary file that

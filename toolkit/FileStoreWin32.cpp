@@ -182,8 +182,9 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName)
         return IsMissing(GetLastError()) ? std::optional<std::string>(std::string()) : std::nullopt;
     std::optional<std::string> content(std::in_place);
     BY_HANDLE_FILE_INFORMATION information{};
-    const bool regular = GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.Get(), &information)
-                         && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const bool regular = GetFileType(file.Get()) == FILE_TYPE_DISK
+        && GetFileInformationByHandle(file.Get(), &information)
+        && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (!regular || !ReadAll(file.Get(), *content))
         content.reset();
     return content;

@@ -35,16 +35,13 @@ struct TRect {
 
     constexpr TRect Intersected(const TRect& other) const
     {
-        return {std::max(Left, other.Left), std::max(Top, other.Top),
-                std::min(Right, other.Right), std::min(Bottom, other.Bottom)};
+        return {std::max(Left, other.Left), std::max(Top, other.Top), std::min(Right, other.Right),
+                std::min(Bottom, other.Bottom)};
     }
 
     constexpr bool Intersects(const TRect& other) const { return !Intersected(other).IsEmpty(); }
 
-    constexpr TRect Translated(int dx, int dy) const
-    {
-        return {Left + dx, Top + dy, Right + dx, Bottom + dy};
-    }
+    constexpr TRect Translated(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
 
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };

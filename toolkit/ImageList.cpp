@@ -12,10 +12,10 @@ bool TImage::IsOpaque() const
 
 void TImageList::Add(TImage image)
 {
-    const bool sizeFits = image.Width == FWidth && image.Height == FHeight &&
-                          image.Pixels.size() == std::size_t(FWidth) * std::size_t(FHeight);
+    const bool sizeFits = image.Width == FWidth && image.Height == FHeight
+        && image.Pixels.size() == std::size_t(FWidth) * std::size_t(FHeight);
     if (!sizeFits)
-        throw TException("image of " + std::to_string(image.Width) + "x" + std::to_string(image.Height) +
-                         " does not fit a list of " + std::to_string(FWidth) + "x" + std::to_string(FHeight));
+        throw TException("image of " + std::to_string(image.Width) + "x" + std::to_string(image.Height)
+                         + " does not fit a list of " + std::to_string(FWidth) + "x" + std::to_string(FHeight));
     FImages.push_back(std::move(image));
 }

@@ -80,8 +80,8 @@ TLineMeaning MeaningOf(std::string_view line)
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
         return {};
-    return {TLineKind::Key, Trimmed(line.substr(0, equals)),
-            Trimmed(WithoutLineEnding(line.substr(equals + 1))), equals};
+    return {TLineKind::Key, Trimmed(line.substr(0, equals)), Trimmed(WithoutLineEnding(line.substr(equals + 1))),
+            equals};
 }
 
 // Lines [Header, End) belong to one section, the header included.
@@ -109,8 +109,7 @@ std::optional<TSectionSpan> FindSection(const std::vector<std::string>& lines, s
     return TSectionSpan{index, end};
 }
 
-std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, TSectionSpan section,
-                                   std::string_view key)
+std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, TSectionSpan section, std::string_view key)
 {
     for (std::size_t index = section.Header + 1; index < section.End; ++index) {
         const TLineMeaning meaning = MeaningOf(lines[index]);
@@ -143,8 +142,7 @@ std::vector<std::string> SplitLines(std::string_view text)
 } // namespace
 
 TProfile::TProfile(std::string_view text) : FLines(SplitLines(text))
-{
-}
+{}
 
 std::optional<std::string> TProfile::ReadString(std::string_view section, std::string_view key) const
 {

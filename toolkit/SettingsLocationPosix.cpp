@@ -57,7 +57,7 @@ bool IsWritableDirectory(const std::string& directory)
 {
     struct stat status {};
     return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
-           && access(directory.c_str(), W_OK | X_OK) == 0;
+        && access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string UserConfigDirectory()

@@ -16,10 +16,8 @@ bool IsModifierKey(WPARAM virtualKey)
     case VK_RWIN:
     case VK_CAPITAL:
     case VK_NUMLOCK:
-    case VK_SCROLL:
-        return true;
-    default:
-        return false;
+    case VK_SCROLL: return true;
+    default: return false;
     }
 }
 

@@ -28,8 +28,9 @@ void RegisterWindowClass(HINSTANCE instance)
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = nullptr;
     windowClass.lpszClassName = TLightBarWindow::ClassName;
@@ -87,7 +88,8 @@ void TLightBarWindow::Open(TFormEvents& form)
 LRESULT CALLBACK TLightBarWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<TLightBarWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return self != nullptr ? self->HandleMessage(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+    return self != nullptr ? self->HandleMessage(message, wParam, lParam)
+                           : DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -168,7 +170,8 @@ LRESULT TLightBarWindow::OnPaint()
     const HRGN region = CreateRectRgn(0, 0, 0, 0);
     const bool hasRegion = GetUpdateRgn(FWindow, region, FALSE) > NULLREGION;
     std::vector<unsigned char> data(hasRegion ? GetRegionData(region, 0, nullptr) : 0);
-    const bool hasRects = !data.empty() && GetRegionData(region, DWORD(data.size()), reinterpret_cast<RGNDATA*>(data.data())) != 0;
+    const bool hasRects =
+        !data.empty() && GetRegionData(region, DWORD(data.size()), reinterpret_cast<RGNDATA*>(data.data())) != 0;
     DeleteObject(region);
     PAINTSTRUCT paint{};
     const HDC context = BeginPaint(FWindow, &paint);

@@ -15,7 +15,7 @@ constexpr std::size_t HeaderBytes = 8;
 std::uint32_t LittleEndianWord(const unsigned char* bytes)
 {
     return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
-           | std::uint32_t(bytes[3]) << 24;
+        | std::uint32_t(bytes[3]) << 24;
 }
 
 [[noreturn]] void ThrowUnreadable(const wchar_t* name)

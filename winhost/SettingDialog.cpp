@@ -31,12 +31,14 @@ enum TSettingControl : int {
 class TSettingForm final : public TDialogForm {
 public:
     TSettingForm(HINSTANCE instance, HWND owner, TLampSettings& settings)
-        : TDialogForm(instance, owner, L"設定", {259, 146}), FSettings(settings), FColor(settings.Color),
-          FCount(settings.Count), FMaxCount(settings.MaxCount),
+        : TDialogForm(instance, owner, L"設定", {259, 146}),
+          FSettings(settings),
+          FColor(settings.Color),
+          FCount(settings.Count),
+          FMaxCount(settings.MaxCount),
           FLampPictures{LoadResourceImage(L"LAMP_ORANGE"), LoadResourceImage(L"LAMP_GREEN"),
                         LoadResourceImage(L"LAMP_BLUE")}
-    {
-    }
+    {}
 
 private:
     void FormCreate() override;
@@ -61,8 +63,10 @@ void TSettingForm::CreateControls()
     AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, RectAt(16, 39, 17, 17), Rorange);
     AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON, RectAt(100, 39, 17, 17), Rgreen);
     AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON, RectAt(184, 39, 17, 17), Rblue);
-    const HWND edit = AddControl(L"EDIT", L"5", ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, RectAt(68, 83, 29, 21), Enumlamp);
-    FUpDown = AddControl(UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, RectAt(97, 83, 16, 21), UDnumlamp);
+    const HWND edit =
+        AddControl(L"EDIT", L"5", ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, RectAt(68, 83, 29, 21), Enumlamp);
+    FUpDown = AddControl(UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, RectAt(97, 83, 16, 21),
+                         UDnumlamp);
     SendMessageW(FUpDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
     AddControl(L"STATIC", L"ランプの色", SS_LEFT | WS_GROUP, RectAt(8, 8, 120, 16), Llampcolor);
     AddControl(L"STATIC", L"ランプの数", SS_LEFT, RectAt(8, 86, 58, 16), Lnumlamp);
@@ -91,7 +95,10 @@ void TSettingForm::OnCommand(int id, int notification)
     case Rorange: FColor = 0; break;
     case Rgreen: FColor = 1; break;
     case Rblue: FColor = 2; break;
-    case BTNok: ApplyChanges(); Close(IDOK); break;
+    case BTNok:
+        ApplyChanges();
+        Close(IDOK);
+        break;
     case BTNcancel: Close(IDCANCEL); break;
     default: break;
     }

@@ -14,14 +14,18 @@ namespace {
 // system resolution asked for with timeBeginPeriod serves.
 HANDLE CreatePeriodicTimer()
 {
-    const HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    const HANDLE timer =
+        CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     return timer != nullptr ? timer : CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 }
 
 } // namespace
 
 TTickTimer::TTickTimer(HWND window, UINT message, int periodMilliseconds)
-    : FWindow(window), FMessage(message), FPeriod(periodMilliseconds), FTimer(CreatePeriodicTimer()),
+    : FWindow(window),
+      FMessage(message),
+      FPeriod(periodMilliseconds),
+      FTimer(CreatePeriodicTimer()),
       FQuit(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
     if (FTimer == nullptr || FQuit == nullptr)

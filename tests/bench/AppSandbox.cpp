@@ -59,7 +59,8 @@ void TAppSandbox::Stop()
     FPid = -1;
 }
 
-std::optional<std::chrono::steady_clock::time_point> TAppSandbox::WaitForIdleFrame(std::chrono::milliseconds bound) const
+std::optional<std::chrono::steady_clock::time_point>
+TAppSandbox::WaitForIdleFrame(std::chrono::milliseconds bound) const
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline) {

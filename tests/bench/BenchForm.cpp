@@ -6,8 +6,7 @@
 
 #include <stdexcept>
 
-TSweepingForm::TSweepingForm(TSize screen)
-    : Form(Host, TestArtwork(), SettingsFileName(Dir.Path()))
+TSweepingForm::TSweepingForm(TSize screen) : Form(Host, TestArtwork(), SettingsFileName(Dir.Path()))
 {
     Host.Screen = screen;
     const TestSupport::TScreenPoint rest = TestSupport::Layout::RestingPointer({screen.Width, screen.Height});

@@ -14,8 +14,7 @@ TRect Enclosing(const TRect& a, const TRect& b)
 {
     if (a.IsEmpty())
         return b;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
 struct TTally {
@@ -48,8 +47,8 @@ struct TTally {
 
     bool ExactlyTheChangedCells() const
     {
-        return OtherPaintState == 0 && ChangesFromTicks == 0 && MaxRectangles <= 2 && OutsideTheCells == 0 &&
-               UnreportedPixels == 0 && MaxPixels <= 2 * 40 * 40;
+        return OtherPaintState == 0 && ChangesFromTicks == 0 && MaxRectangles <= 2 && OutsideTheCells == 0
+            && UnreportedPixels == 0 && MaxPixels <= 2 * 40 * 40;
     }
 };
 
@@ -67,8 +66,9 @@ long UnreportedPixels(const TBitmap& before, const TBitmap& after, const TRect& 
     long missed = 0;
     for (int y = bar.Top; y < bar.Bottom; ++y) {
         for (int x = bar.Left; x < bar.Right; ++x) {
-            const bool reported =
-                std::any_of(changes.begin(), changes.end(), [&](const TRect& r) { return r.Contains({x, y}); });
+            const bool reported = std::any_of(changes.begin(), changes.end(), [&](const TRect& r) {
+                return r.Contains({x, y});
+            });
             missed += !reported && before.Pixel(x, y) != after.Pixel(x, y);
         }
     }

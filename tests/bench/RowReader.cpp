@@ -23,8 +23,8 @@ TRowReader::TRowReader(const TestSupport::TXvfb& display, int y)
     if (XShmQueryExtension(connection) == 0)
         return;
     auto shared = std::make_unique<TShared>();
-    shared->Image = XShmCreateImage(connection, DefaultVisual(connection, 0), 24, ZPixmap, nullptr,
-                                    &shared->Segment, unsigned(FWidth), 1);
+    shared->Image = XShmCreateImage(connection, DefaultVisual(connection, 0), 24, ZPixmap, nullptr, &shared->Segment,
+                                    unsigned(FWidth), 1);
     if (shared->Image == nullptr || shared->Image->bits_per_pixel != 32)
         return;
     shared->Segment.shmid = shmget(IPC_PRIVATE, std::size_t(shared->Image->bytes_per_line), IPC_CREAT | 0600);

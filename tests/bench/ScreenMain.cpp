@@ -99,13 +99,12 @@ void RunSteps(const TOptions& options)
     TFigureLines lines;
     for (int run = 1; run <= options.Runs; ++run) {
         const TStepFigures steps = MeasureSteps(options.Level, std::chrono::seconds(options.Seconds),
-                                                  std::chrono::microseconds(options.ReadPauseMicroseconds));
+                                                std::chrono::microseconds(options.ReadPauseMicroseconds));
         std::printf("%s run %d: intervals=%d (unresolved %d, missed steps %d) nominal=%.0f ms mean=%.3f ms (%+.3f%%) "
                     "error p50=%.3f p99=%.3f max=%.3f ms; %.0f reads/s (%s), longest read gap %.3f ms\n",
                     title.c_str(), run, steps.Intervals, steps.Unresolved, steps.MissedSteps, steps.NominalMs,
-                    steps.MeanPeriodMs, steps.MeanErrorPercent,
-                    steps.ErrorP50Ms, steps.ErrorP99Ms, steps.ErrorMaxMs, steps.ReadsPerSecond,
-                    steps.SharedMemory ? "XShm" : "XGetImage", steps.LongestReadGapMs);
+                    steps.MeanPeriodMs, steps.MeanErrorPercent, steps.ErrorP50Ms, steps.ErrorP99Ms, steps.ErrorMaxMs,
+                    steps.ReadsPerSecond, steps.SharedMemory ? "XShm" : "XGetImage", steps.LongestReadGapMs);
         lines["mean_period_ms"].push_back(steps.MeanPeriodMs);
         lines["mean_error_percent"].push_back(steps.MeanErrorPercent);
         lines["error_p50_ms"].push_back(steps.ErrorP50Ms);
@@ -159,13 +158,17 @@ void RunDamage(const TOptions& options)
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, std::function<void(const TOptions&)>> commands{
-        {"cpu", RunCpu}, {"steps", RunSteps}, {"launch", RunLaunch}, {"memory", RunMemory}, {"damage", RunDamage}};
+    const std::map<std::string, std::function<void(const TOptions&)>> commands{{"cpu", RunCpu},
+                                                                               {"steps", RunSteps},
+                                                                               {"launch", RunLaunch},
+                                                                               {"memory", RunMemory},
+                                                                               {"damage", RunDamage}};
     const TOptions options = ParseOptions(argc, argv);
     const auto command = commands.find(options.Command);
     if (command == commands.end()) {
-        std::fprintf(stderr, "usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] "
-                             "[--level L] [--idle] [--read-pause-us U] [--program PATH] [--screen WxH]\n");
+        std::fprintf(stderr,
+                     "usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] "
+                     "[--level L] [--idle] [--read-pause-us U] [--program PATH] [--screen WxH]\n");
         return 2;
     }
     try {

@@ -47,7 +47,10 @@ namespace {
         }
     };
 
-    double PercentOf(double used, double seconds) { return 100 * used / seconds; }
+    double PercentOf(double used, double seconds)
+    {
+        return 100 * used / seconds;
+    }
 
 } // namespace
 

@@ -33,8 +33,7 @@ namespace {
 
 TSweepWatch::TSweepWatch(const TestSupport::TXvfb& display)
     : FRow(DefaultRowOf(display.Size())), FReader(display, FRow.CentreY())
-{
-}
+{}
 
 int TSweepWatch::LitLampOf(const std::uint32_t* row) const
 {

@@ -8,8 +8,7 @@
 
 namespace Bench {
 
-TWindowEvents::TWindowEvents(const TestSupport::TXvfb& server)
-    : FDisplay(server.Connection())
+TWindowEvents::TWindowEvents(const TestSupport::TXvfb& server) : FDisplay(server.Connection())
 {
     XSelectInput(FDisplay, DefaultRootWindow(FDisplay), SubstructureNotifyMask);
     int errorBase = 0;

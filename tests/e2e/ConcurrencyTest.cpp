@@ -38,8 +38,8 @@ namespace {
         long MainWindowsOf(const std::vector<pid_t>& pids) const
         {
             return std::ranges::count_if(FXvfb.TopLevels(), [&](const TTopLevel& window) {
-                return window.Viewable && window.Title == MainWindowCaption &&
-                       std::ranges::find(pids, window.Pid) != pids.end();
+                return window.Viewable && window.Title == MainWindowCaption
+                    && std::ranges::find(pids, window.Pid) != pids.end();
             });
         }
     };
@@ -66,10 +66,7 @@ namespace {
     // Sets a umask for the programs started in its lifetime.
     class TUmaskScope {
     public:
-        explicit TUmaskScope(mode_t mask)
-            : FPrevious(umask(mask))
-        {
-        }
+        explicit TUmaskScope(mode_t mask) : FPrevious(umask(mask)) {}
         ~TUmaskScope() { umask(FPrevious); }
         TUmaskScope(const TUmaskScope&) = delete;
         TUmaskScope& operator=(const TUmaskScope&) = delete;
@@ -105,7 +102,10 @@ namespace {
         TConnectionEnd End;
     };
 
-    void PrintTo(const TSocketAbuseCase& abuse, std::ostream* stream) { *stream << abuse.Name; }
+    void PrintTo(const TSocketAbuseCase& abuse, std::ostream* stream)
+    {
+        *stream << abuse.Name;
+    }
 
     class TSocketAbuseTest : public TVislampFixture, public ::testing::WithParamInterface<TSocketAbuseCase> {};
 

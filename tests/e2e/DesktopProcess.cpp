@@ -9,10 +9,8 @@ namespace E2e {
 
 using namespace TestSupport;
 
-TDesktopProcess::TDesktopProcess(const TChildLaunch& launch)
-    : FPid(SpawnChild(launch))
-{
-}
+TDesktopProcess::TDesktopProcess(const TChildLaunch& launch) : FPid(SpawnChild(launch))
+{}
 
 TDesktopProcess::~TDesktopProcess()
 {

@@ -96,7 +96,10 @@ namespace {
     };
 
     // The blue lamp's rim is a light cyan-blue: green and blue full, red well below.
-    bool IsBlueRim(std::uint32_t pixel) { return Red(pixel) < 200 && Green(pixel) > 240 && Blue(pixel) > 240; }
+    bool IsBlueRim(std::uint32_t pixel)
+    {
+        return Red(pixel) < 200 && Green(pixel) > 240 && Blue(pixel) > 240;
+    }
 
     // What a sweep showed besides the order of its lamps: the lamps seen lit in blue, and
     // light anywhere on the lamps' centre line outside their cells.
@@ -128,7 +131,7 @@ namespace {
         ASSERT_TRUE(dialog.Id) << "the settings dialog did not open";
         EXPECT_EQ(dialog.Geometry.Width, 259);
         EXPECT_EQ(dialog.Geometry.Height, 146);
-        Click(dialog, 184 + 8, 39 + 8); // Rblue
+        Click(dialog, 184 + 8, 39 + 8);  // Rblue
         Click(dialog, 68 + 10, 83 + 10); // Enumlamp: all its text replaced by 5
         FXvfb.TypeKey(XK_a, TModifier::Control);
         FXvfb.TypeKey(XK_5);

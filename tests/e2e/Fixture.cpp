@@ -20,9 +20,7 @@ namespace E2e {
     return ::testing::AssertionSuccess();
 }
 
-TVislampFixture::TVislampFixture(TScreenSize size, TRunAs runAs)
-    : FXvfb(size)
-    , FRun(FXvfb, runAs)
+TVislampFixture::TVislampFixture(TScreenSize size, TRunAs runAs) : FXvfb(size), FRun(FXvfb, runAs)
 {
     const TScreenPoint rest = Layout::RestingPointer(size);
     FXvfb.MovePointer(rest.X, rest.Y);

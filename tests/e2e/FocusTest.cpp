@@ -24,8 +24,9 @@ namespace {
         unsigned char* data = nullptr;
         unsigned long value = 0;
         if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type, &actualType,
-                               &format, &count, &remaining, &data) == Success &&
-            data != nullptr && format == 32 && count == 1) {
+                               &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr && format == 32 && count == 1) {
             value = *reinterpret_cast<const unsigned long*>(data);
         }
         if (data != nullptr) {
@@ -66,10 +67,10 @@ namespace {
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
-        const Window window = XCreateWindow(display, DefaultRootWindow(display), area.X, area.Y,
-                                            static_cast<unsigned>(area.Width), static_cast<unsigned>(area.Height), 0,
-                                            CopyFromParent, InputOutput, CopyFromParent,
-                                            CWOverrideRedirect | CWBackPixel, &attributes);
+        const Window window =
+            XCreateWindow(display, DefaultRootWindow(display), area.X, area.Y, static_cast<unsigned>(area.Width),
+                          static_cast<unsigned>(area.Height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel, &attributes);
         XMapRaised(display, window);
         XSync(display, False);
         return window;
@@ -87,7 +88,8 @@ namespace {
             Display* display = FXvfb.Connection();
             const bool managing = WaitUntil(
                 [&] {
-                    return CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != 0;
+                    return CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+                        != 0;
                 },
                 10s);
             ASSERT_TRUE(managing) << "openbox did not start (is it installed?)";
@@ -104,8 +106,8 @@ namespace {
         const pid_t pid = FRun.Start();
         EXPECT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == pid; }, 10s))
             << "the focus is with pid " << FocusedPid(FXvfb.Connection());
-        ASSERT_TRUE(WaitForScreen({ScreenWidth / 2, 20, 1, 1},
-                                  [](const TScreenImage& image) { return image.Pixels.front() == Black; }, 10s))
+        ASSERT_TRUE(WaitForScreen(
+            {ScreenWidth / 2, 20, 1, 1}, [](const TScreenImage& image) { return image.Pixels.front() == Black; }, 10s))
             << "the main window never painted";
 
         const TScreenRect other{ScreenWidth - 300, 800, 200, 200};

@@ -29,7 +29,10 @@ namespace {
         return true;
     }
 
-    bool ShowsCaption(const TXvfb& xvfb, int button) { return Contains(xvfb.Grab(MenuButton(button)), CaptionWhite); }
+    bool ShowsCaption(const TXvfb& xvfb, int button)
+    {
+        return Contains(xvfb.Grab(MenuButton(button)), CaptionWhite);
+    }
 
     bool ShowsWholeMenu(const TXvfb& xvfb)
     {
@@ -111,8 +114,8 @@ namespace {
         const auto closeBoxShown = [&] {
             const TScreenImage box = FXvfb.Grab(CloseBox);
             const std::uint32_t crossing = box.At(CloseBox.X + 12, 12);
-            return box.At(CloseBox.X + 1, 1) == CloseBoxRed && Red(crossing) == Green(crossing) &&
-                   Green(crossing) == Blue(crossing) && Red(crossing) > 50;
+            return box.At(CloseBox.X + 1, 1) == CloseBoxRed && Red(crossing) == Green(crossing)
+                && Green(crossing) == Blue(crossing) && Red(crossing) > 50;
         };
         PointAt(FXvfb, CloseBox);
         ASSERT_TRUE(WaitUntil(closeBoxShown, 5s)) << "no red close box with a grey cross";
@@ -133,7 +136,10 @@ namespace {
         int ExpectedTop;
     };
 
-    void PrintTo(const TDragCase& dragCase, std::ostream* stream) { *stream << dragCase.Name; }
+    void PrintTo(const TDragCase& dragCase, std::ostream* stream)
+    {
+        *stream << dragCase.Name;
+    }
 
     class TBarDragTest : public TInputTest, public ::testing::WithParamInterface<TDragCase> {};
 
@@ -180,7 +186,10 @@ namespace {
         const char* SavedRate;
     };
 
-    void PrintTo(const TSpeedKeyCase& keyCase, std::ostream* stream) { *stream << keyCase.Name; }
+    void PrintTo(const TSpeedKeyCase& keyCase, std::ostream* stream)
+    {
+        *stream << keyCase.Name;
+    }
 
     class TSpeedKeyTest : public TInputTest, public ::testing::WithParamInterface<TSpeedKeyCase> {};
 
@@ -225,8 +234,8 @@ namespace {
         const pid_t pid = StartShown();
         const auto showsLevel = [&](int level) {
             return WaitForScreen(GaugePanel, [level](const TScreenImage& gauge) {
-                return gauge.At(GaugePanel.X + 1, GaugePanel.Y + 1) == GaugePanelColour &&
-                       LitSegmentColumn(gauge) == level;
+                return gauge.At(GaugePanel.X + 1, GaugePanel.Y + 1) == GaugePanelColour
+                    && LitSegmentColumn(gauge) == level;
             });
         };
         FXvfb.TypeKey(XK_r, TModifier::Control);

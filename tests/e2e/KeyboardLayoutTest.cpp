@@ -26,9 +26,9 @@ namespace {
     }
 
     struct TLayoutCase {
-        const char* Layouts;  // as setxkbmap takes them; the first is active
+        const char* Layouts; // as setxkbmap takes them; the first is active
         const char* Variants;
-        const char* KeyName;  // where the key sits: AD01 is QWERTY's Q, AC02 its S
+        const char* KeyName; // where the key sits: AD01 is QWERTY's Q, AC02 its S
         TCommand Expected;
     };
 
@@ -97,7 +97,8 @@ namespace {
             if (!FRun.Running(pid)) {
                 return pick(TCommand::Exit);
             }
-            for (const auto& [title, command] : {std::pair{"設定", TCommand::Settings}, {"バージョン情報", TCommand::Version}}) {
+            for (const auto& [title, command] :
+                 {std::pair{"設定", TCommand::Settings}, {"バージョン情報", TCommand::Version}}) {
                 if (FRun.WaitForWindowTitled(pid, title, 0ms)) {
                     return pick(command);
                 }
@@ -109,7 +110,8 @@ namespace {
                 return pick(TCommand::Gauge);
             }
             // The yellow frame round the bar is there only while the sweep is idle.
-            return pick(FXvfb.PixelAt(ScreenWidth / 2, DefaultBarTop) == Yellow ? TCommand::Nothing : TCommand::StartStop);
+            return pick(FXvfb.PixelAt(ScreenWidth / 2, DefaultBarTop) == Yellow ? TCommand::Nothing
+                                                                                : TCommand::StartStop);
         }
     };
 
@@ -118,9 +120,9 @@ namespace {
         const TLayoutCase& layoutCase = GetParam();
         SetLayout(layoutCase);
         const pid_t pid = StartShown();
-        ASSERT_TRUE(WaitForScreen({ScreenWidth / 2, DefaultBarTop, 1, 1},
-                                  [](const TScreenImage& image) { return image.Pixels.front() == Yellow; }))
-            << "the idle bar never showed its frame";
+        ASSERT_TRUE(WaitForScreen({ScreenWidth / 2, DefaultBarTop, 1, 1}, [](const TScreenImage& image) {
+            return image.Pixels.front() == Yellow;
+        })) << "the idle bar never showed its frame";
         TypeWithControl(FXvfb.Connection(), KeyCodeNamed(FXvfb.Connection(), layoutCase.KeyName));
         EXPECT_STREQ(Name(CommandSeen(pid)), Name(layoutCase.Expected));
     }

@@ -28,7 +28,10 @@ TLocalClient::TLocalClient(const std::filesystem::path& socketPath)
     FConnected = connect(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-TLocalClient::~TLocalClient() { Close(); }
+TLocalClient::~TLocalClient()
+{
+    Close();
+}
 
 std::size_t TLocalClient::Send(std::string_view bytes)
 {

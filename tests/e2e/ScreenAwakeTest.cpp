@@ -27,10 +27,11 @@ namespace {
     {
         return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>" +
-               address +
-               "</listen><auth>EXTERNAL</auth>"
-               "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
+               "<busconfig><type>session</type><listen>"
+            + address
+            + "</listen><auth>EXTERNAL</auth>"
+              "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow "
+              "own=\"*\"/></policy></busconfig>\n";
     }
 
     std::vector<std::string> Lines(const std::filesystem::path& file)
@@ -51,15 +52,17 @@ namespace {
             const std::filesystem::path root = FRun.RuntimeDir().parent_path();
             const std::string address = "unix:path=" + (root / "session-bus").string();
             std::ofstream(root / "session-bus.conf") << BusConfiguration(address);
-            FBus.emplace(TChildLaunch{{"dbus-daemon", "--nofork", "--nopidfile",
-                                       "--config-file=" + (root / "session-bus.conf").string()},
-                                      InheritedEnvironment(), (root / "bus-log.txt").string()});
+            FBus.emplace(TChildLaunch{
+                {"dbus-daemon", "--nofork", "--nopidfile", "--config-file=" + (root / "session-bus.conf").string()},
+                InheritedEnvironment(),
+                (root / "bus-log.txt").string()});
             ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(root / "session-bus"); }, 5s)) << "no bus";
 
             std::vector<std::string> environment = InheritedEnvironment();
             environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
             FLog = root / "screensaver-requests.txt";
-            FService.emplace(TChildLaunch{{FAKE_SCREENSAVER_EXECUTABLE, GetParam(), FLog.string()}, environment,
+            FService.emplace(TChildLaunch{{FAKE_SCREENSAVER_EXECUTABLE, GetParam(), FLog.string()},
+                                          environment,
                                           (root / "service-log.txt").string()});
             ASSERT_TRUE(WaitUntil([&] { return Lines(FLog) == std::vector<std::string>{"ready"}; }, 5s))
                 << "the fake service did not come up";
@@ -112,7 +115,8 @@ namespace {
         TXScreenSaverTest()
         {
             // A bus address that leads nowhere, so that the program cannot find or start one.
-            FRun.Environment().push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (FRun.RuntimeDir() / "no-bus").string());
+            FRun.Environment().push_back("DBUS_SESSION_BUS_ADDRESS=unix:path="
+                                         + (FRun.RuntimeDir() / "no-bus").string());
         }
 
         void SetSaverTimeout(int seconds) const

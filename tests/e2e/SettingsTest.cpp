@@ -46,10 +46,7 @@ namespace {
 
     class TUnwritableDirectoryTest : public TVislampFixture {
     protected:
-        TUnwritableDirectoryTest()
-            : TVislampFixture({}, TRunAs::Nobody)
-        {
-        }
+        TUnwritableDirectoryTest() : TVislampFixture({}, TRunAs::Nobody) {}
     };
 
     TEST_F(TUnwritableDirectoryTest, SettingsGoToTheConfigHomeInstead)

@@ -9,8 +9,8 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -26,9 +26,7 @@ namespace {
     // everything played into it, as raw 16-bit stereo.
     class TSoundServer {
     public:
-        explicit TSoundServer(const fs::path& directory)
-            : FDirectory(directory)
-            , FSocket(directory / "native")
+        explicit TSoundServer(const fs::path& directory) : FDirectory(directory), FSocket(directory / "native")
         {
             fs::create_directories(directory / "runtime");
             fs::permissions(directory / "runtime", fs::perms::owner_all);
@@ -37,7 +35,8 @@ namespace {
             FServer = SpawnChild({{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
                                    "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + FSocket.string(),
                                    "-L", "module-null-sink sink_name=cues rate=48000"},
-                                  environment, (directory / "server.log").string()});
+                                  environment,
+                                  (directory / "server.log").string()});
             if (!WaitUntil([&] { return fs::exists(FSocket); }, 10s)) {
                 throw std::runtime_error("the sound server did not start");
             }
@@ -46,7 +45,8 @@ namespace {
             FRecorder = SpawnChild({{"sh", "-c",
                                      "exec parec -d cues.monitor --format=s16le --rate=48000 --channels=2 --raw > "
                                          + Recording().string()},
-                                    recorderEnvironment, (directory / "recorder.log").string()});
+                                    recorderEnvironment,
+                                    (directory / "recorder.log").string()});
         }
 
         ~TSoundServer()
@@ -115,10 +115,7 @@ namespace {
 
     class TSoundTest : public TVislampFixture {
     protected:
-        TSoundTest()
-            : FSoundDirectory(FRun.RuntimeDir().parent_path() / "sound")
-        {
-        }
+        TSoundTest() : FSoundDirectory(FRun.RuntimeDir().parent_path() / "sound") {}
 
         void PointAway() const
         {
@@ -184,8 +181,8 @@ namespace {
             },
             10s);
         ASSERT_TRUE(stopped) << "the sweep did not stop";
-        const std::vector<std::vector<int>> expected{{0}, {1}, {2}, {3}, {4}, {3}, {2}, {1},
-                                                     {0}, {1}, {2}, {3}, {4}, {}};
+        const std::vector<std::vector<int>> expected{{0}, {1}, {2}, {3}, {4}, {3}, {2},
+                                                     {1}, {0}, {1}, {2}, {3}, {4}, {}};
         EXPECT_EQ(seen, expected) << "lamps lit, in the order seen";
         EXPECT_TRUE(FRun.Running(pid));
     }

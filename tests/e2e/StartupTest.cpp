@@ -21,10 +21,7 @@ namespace {
 
     class TScreenSizeTest : public TVislampFixture, public ::testing::WithParamInterface<TScreenCase> {
     protected:
-        TScreenSizeTest()
-            : TVislampFixture(GetParam().Size)
-        {
-        }
+        TScreenSizeTest() : TVislampFixture(GetParam().Size) {}
     };
 
     TEST_P(TScreenSizeTest, MainWindowCoversTheScreenInBlack)
@@ -58,8 +55,8 @@ namespace {
                              ::testing::Values(TScreenCase{{1920, 1080}, "515", "38"},
                                                TScreenCase{{1366, 768}, "359", "27"}),
                              [](const auto& screenCase) {
-                                 return std::to_string(screenCase.param.Size.Width) + "x" +
-                                        std::to_string(screenCase.param.Size.Height);
+                                 return std::to_string(screenCase.param.Size.Width) + "x"
+                                     + std::to_string(screenCase.param.Size.Height);
                              });
 
     using TSingleInstanceTest = TVislampFixture;

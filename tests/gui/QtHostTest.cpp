@@ -93,7 +93,10 @@ public:
     {
         Calls.push_back("Up " + Describe(button) + Describe(shift) + At(x, y));
     }
-    void FormKeyDown(TKey key, TShiftState shift) override { Calls.push_back("Key " + Describe(key) + Describe(shift)); }
+    void FormKeyDown(TKey key, TShiftState shift) override
+    {
+        Calls.push_back("Key " + Describe(key) + Describe(shift));
+    }
 
     const TBitmap& Screen() const override { return Surface; }
     void TakeScreenChanges(std::vector<TRect>& changes) override
@@ -178,10 +181,10 @@ TEST_F(QtHostTest, MouseEventsReachTheFormWithTheClickBeforeTheLeftRelease)
     constexpr auto Release = QEvent::MouseButtonRelease;
     constexpr auto Double = QEvent::MouseButtonDblClick;
     const std::vector<TMouseCase> cases = {
-        {"left click", {{Press, Qt::LeftButton}, {Release, Qt::LeftButton}},
-         {"Down Left 5,6", "Click", "Up Left 5,6"}},
+        {"left click", {{Press, Qt::LeftButton}, {Release, Qt::LeftButton}}, {"Down Left 5,6", "Click", "Up Left 5,6"}},
         {"right click", {{Press, Qt::RightButton}, {Release, Qt::RightButton}}, {"Down Right 5,6", "Up Right 5,6"}},
-        {"middle click", {{Press, Qt::MiddleButton}, {Release, Qt::MiddleButton}},
+        {"middle click",
+         {{Press, Qt::MiddleButton}, {Release, Qt::MiddleButton}},
          {"Down Middle 5,6", "Up Middle 5,6"}},
         {"release after a press elsewhere", {{Release, Qt::LeftButton}}, {"Up Left 5,6"}},
         {"right press during a left press",
@@ -190,7 +193,8 @@ TEST_F(QtHostTest, MouseEventsReachTheFormWithTheClickBeforeTheLeftRelease)
         {"double click clicks once",
          {{Press, Qt::LeftButton}, {Release, Qt::LeftButton}, {Double, Qt::LeftButton}, {Release, Qt::LeftButton}},
          {"Down Left 5,6", "Click", "Up Left 5,6", "Down Left 5,6", "Up Left 5,6"}},
-        {"modifiers", {{Press, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier}},
+        {"modifiers",
+         {{Press, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier}},
          {"Down Left Shift Ctrl Alt 5,6"}},
         {"extra buttons are ignored", {{Press, Qt::BackButton}, {Release, Qt::BackButton}}, {}},
     };

@@ -138,6 +138,8 @@ TEST_P(SignalDuringDialogTest, ClosesTheDialogAndThenTheWindowTheNormalWay)
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, SignalDuringDialogTest,
                          ::testing::Values(TDialogCase{"Settings", Qt::Key_O}, TDialogCase{"Version", Qt::Key_V}),
-                         [](const ::testing::TestParamInfo<TDialogCase>& param) { return std::string(param.param.Name); });
+                         [](const ::testing::TestParamInfo<TDialogCase>& param) {
+                             return std::string(param.param.Name);
+                         });
 
 } // namespace

@@ -246,8 +246,9 @@ TEST_F(SettingFormTest, HostRunsTheFormModallyAndReportsOk)
         bool activeAndModal = false;
         QTimer::singleShot(0, [&] {
             QWidget* form = nullptr;
-            (void)QTest::qWaitFor([&] { return (form = VisibleTopLevel("SettingForm")) != nullptr
-                                                 && QApplication::activeWindow() == form; });
+            (void)QTest::qWaitFor([&] {
+                return (form = VisibleTopLevel("SettingForm")) != nullptr && QApplication::activeWindow() == form;
+            });
             if (form == nullptr)
                 return;
             activeAndModal = QApplication::activeWindow() == form && QApplication::activeModalWidget() == form;
@@ -265,4 +266,4 @@ TEST_F(SettingFormTest, HostRunsTheFormModallyAndReportsOk)
     }
 }
 
-}
+} // namespace

@@ -82,4 +82,4 @@ TEST_F(VersionFormTest, EscDoesNotCloseButEnterAndClickDo)
     EXPECT_FALSE(FForm->isVisible());
 }
 
-}
+} // namespace

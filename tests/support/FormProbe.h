@@ -7,14 +7,11 @@
 // The main window with its state opened, for tests, benchmarks and the fuzzer to look at.
 class TFormProbe : public TVislampForm {
 public:
-    using TVislampForm::TVislampForm;
     using TVislampForm::ComputeLampGap;
-    using TVislampForm::DrawLamp;
     using TVislampForm::DrawGauge;
+    using TVislampForm::DrawLamp;
     using TVislampForm::DrawMenu;
-    using TVislampForm::StartSweep;
-    using TVislampForm::StopSweep;
-    using TVislampForm::SetSpeedLevel;
+    using TVislampForm::FAboutOpen;
     using TVislampForm::FBackBuffer;
     using TVislampForm::FBarRect;
     using TVislampForm::FBarTop;
@@ -35,15 +32,18 @@ public:
     using TVislampForm::FMenuRect;
     using TVislampForm::FMenuShown;
     using TVislampForm::FPaintState;
-    using TVislampForm::FAboutOpen;
-    using TVislampForm::FSession;
     using TVislampForm::FPrevLamp;
     using TVislampForm::FRowLeft;
     using TVislampForm::FRowSpan;
     using TVislampForm::FRunning;
+    using TVislampForm::FSession;
     using TVislampForm::FSpeedLevel;
     using TVislampForm::FStepPeriod;
     using TVislampForm::LampPosition;
+    using TVislampForm::SetSpeedLevel;
+    using TVislampForm::StartSweep;
+    using TVislampForm::StopSweep;
+    using TVislampForm::TVislampForm;
 
     // The screen changes since the last take, as a host takes them.
     std::vector<TRect> TakeChanges()

@@ -16,7 +16,10 @@ inline constexpr int BarHeight = 50;
 
 // Where the pointer rests so that nothing reacts to it: off the menu, the close box and
 // the default bar (so the sweep stays in its cheapest paint state).
-constexpr TScreenPoint RestingPointer(TScreenSize size) { return {size.Width / 2, size.Height * 3 / 4}; }
+constexpr TScreenPoint RestingPointer(TScreenSize size)
+{
+    return {size.Width / 2, size.Height * 3 / 4};
+}
 
 // A point of the yellow frame around the idle bar: on the screen once the first frame is.
 inline constexpr TScreenPoint IdleFrameProbe{ScreenWidth / 2, DefaultBarTop};
@@ -40,7 +43,10 @@ inline constexpr std::uint32_t GaugePanelColour = 0x716F64;
 inline constexpr std::uint32_t LitSegmentCore = 0xB8FFFF;
 // A point inside segment k (0 the lowest), for the pointer and for the segment's core colour.
 inline constexpr int SegmentX = 129;
-constexpr int SegmentY(int segment) { return 43 + 12 * (9 - segment); }
+constexpr int SegmentY(int segment)
+{
+    return 43 + 12 * (9 - segment);
+}
 
 // The lamps of a row: 40x40 cells 5 pixels below the bar's top edge.
 struct TLampRow {
@@ -63,6 +69,9 @@ inline TLampRow FullRow(int barTop = DefaultBarTop)
 }
 
 // Five lamps spread over the same span.
-inline TLampRow FiveLampRow(int barTop = DefaultBarTop) { return {barTop, {15, 477, 939, 1401, 1863}}; }
+inline TLampRow FiveLampRow(int barTop = DefaultBarTop)
+{
+    return {barTop, {15, 477, 939, 1401, 1863}};
+}
 
 } // namespace TestSupport::Layout

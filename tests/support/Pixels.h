@@ -12,9 +12,18 @@ inline constexpr std::uint32_t Black = 0x000000;
 // The frames round the idle bar and round the menu button under the pointer.
 inline constexpr std::uint32_t Yellow = 0xFFFF00;
 
-constexpr int Red(std::uint32_t pixel) { return static_cast<int>(pixel >> 16 & 0xFF); }
-constexpr int Green(std::uint32_t pixel) { return static_cast<int>(pixel >> 8 & 0xFF); }
-constexpr int Blue(std::uint32_t pixel) { return static_cast<int>(pixel & 0xFF); }
+constexpr int Red(std::uint32_t pixel)
+{
+    return static_cast<int>(pixel >> 16 & 0xFF);
+}
+constexpr int Green(std::uint32_t pixel)
+{
+    return static_cast<int>(pixel >> 8 & 0xFF);
+}
+constexpr int Blue(std::uint32_t pixel)
+{
+    return static_cast<int>(pixel & 0xFF);
+}
 
 // A lit lamp is white at its centre whatever its colour; an unlit one is black.
 constexpr bool IsLampCentreLit(std::uint32_t pixel)

@@ -11,7 +11,8 @@ TTempDir::TTempDir()
 {
     std::random_device random;
     for (;;) {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / ("vislamp-test-" + std::to_string(random()));
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("vislamp-test-" + std::to_string(random()));
         if (std::filesystem::create_directory(path)) {
             const std::u8string text = path.generic_u8string();
             FPath = std::string(text.begin(), text.end()) + "/";

@@ -73,20 +73,24 @@ namespace {
     bool IsMainWindowOf(const TTopLevel& window, pid_t pid)
     {
         // Qt may add the application name to the caption; the first test checks the exact caption.
-        return window.Pid == pid && window.Viewable && window.Geometry.Width > 1 && window.Geometry.Height > 1 &&
-               window.Title.rfind(MainWindowCaption, 0) == 0;
+        return window.Pid == pid && window.Viewable && window.Geometry.Width > 1 && window.Geometry.Height > 1
+            && window.Title.rfind(MainWindowCaption, 0) == 0;
     }
 
-    int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+    int ExitStatus(int raw)
+    {
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
 
 } // namespace
 
-fs::path BuiltProgram() { return VISLAMP_EXECUTABLE; }
+fs::path BuiltProgram()
+{
+    return VISLAMP_EXECUTABLE;
+}
 
 TVislampRun::TVislampRun(const TXvfb& xvfb, TRunAs runAs, const fs::path& program)
-    : FXvfb(xvfb)
-    , FRunAs(runAs)
-    , FRoot(MakeTemporaryRoot())
+    : FXvfb(xvfb), FRunAs(runAs), FRoot(MakeTemporaryRoot())
 {
     PrepareDirectories(program);
 }
@@ -104,8 +108,8 @@ TVislampRun::~TVislampRun()
 
 void TVislampRun::PrepareDirectories(const fs::path& program)
 {
-    constexpr auto Open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                          fs::perms::others_read | fs::perms::others_exec;
+    constexpr auto Open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+        | fs::perms::others_exec;
     fs::permissions(FRoot, Open); // mkdtemp made it private; nobody must get through
     MakeDirectory(ExeDir(), Open, TRunAs::Invoker);
     fs::copy_file(program, ExeDir() / "vislamp");
@@ -156,7 +160,10 @@ std::optional<TTopLevel> TVislampRun::WaitForWindowTitled(pid_t pid, const std::
         timeout);
 }
 
-void TVislampRun::Signal(pid_t pid, int signal) const { kill(pid, signal); }
+void TVislampRun::Signal(pid_t pid, int signal) const
+{
+    kill(pid, signal);
+}
 
 void TVislampRun::Reap(pid_t pid)
 {

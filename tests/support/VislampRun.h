@@ -50,7 +50,8 @@ public:
     pid_t Start(const std::vector<std::string>& arguments = {});
     std::vector<std::string>& Environment() { return FEnvironment; }
     // The viewable main window of that process (Qt's hidden 1x1 helpers do not count).
-    std::optional<TTopLevel> WaitForMainWindow(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    std::optional<TTopLevel> WaitForMainWindow(pid_t pid,
+                                               std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // A viewable top-level window of that process with exactly this title.
     std::optional<TTopLevel> WaitForWindowTitled(pid_t pid, const std::string& title,
                                                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

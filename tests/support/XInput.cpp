@@ -16,12 +16,9 @@ namespace {
     unsigned long ModifierKeySym(TModifier modifier)
     {
         switch (modifier) {
-        case TModifier::Control:
-            return XK_Control_L;
-        case TModifier::Shift:
-            return XK_Shift_L;
-        case TModifier::Plain:
-            break;
+        case TModifier::Control: return XK_Control_L;
+        case TModifier::Shift: return XK_Shift_L;
+        case TModifier::Plain: break;
         }
         return NoSymbol;
     }

@@ -120,8 +120,8 @@ std::optional<TTopLevel> TXvfb::WaitForTopLevel(const std::function<bool(const T
 
 TScreenImage TXvfb::Grab(TScreenRect area) const
 {
-    XImage* image = XGetImage(FDisplay, DefaultRootWindow(FDisplay), area.X, area.Y,
-                              static_cast<unsigned>(area.Width), static_cast<unsigned>(area.Height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(FDisplay, DefaultRootWindow(FDisplay), area.X, area.Y, static_cast<unsigned>(area.Width),
+                              static_cast<unsigned>(area.Height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         throw std::runtime_error("XGetImage failed");
     }
@@ -137,10 +137,19 @@ TScreenImage TXvfb::Grab(TScreenRect area) const
     return result;
 }
 
-std::uint32_t TXvfb::PixelAt(int x, int y) const { return Grab({x, y, 1, 1}).Pixels.front(); }
+std::uint32_t TXvfb::PixelAt(int x, int y) const
+{
+    return Grab({x, y, 1, 1}).Pixels.front();
+}
 
-TScreenImage TXvfb::Row(int y, int left, int right) const { return Grab({left, y, right - left, 1}); }
+TScreenImage TXvfb::Row(int y, int left, int right) const
+{
+    return Grab({left, y, right - left, 1});
+}
 
-TScreenImage TXvfb::Column(int x, int top, int bottom) const { return Grab({x, top, 1, bottom - top}); }
+TScreenImage TXvfb::Column(int x, int top, int bottom) const
+{
+    return Grab({x, top, 1, bottom - top});
+}
 
 } // namespace TestSupport

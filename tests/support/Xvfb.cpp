@@ -18,7 +18,10 @@ namespace {
 
     // Windows come and go under our feet (Qt's helper windows, a program being
     // killed); a query that hits a vanished window must fail quietly, not end the run.
-    int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+    int IgnoreXError(Display*, XErrorEvent*)
+    {
+        return 0;
+    }
 
     std::string ReadDisplayNumber(int readEnd)
     {
@@ -39,8 +42,9 @@ namespace {
     {
         const std::string screen = std::to_string(size.Width) + "x" + std::to_string(size.Height) + "x24";
         TChildLaunch launch;
-        launch.Arguments = {"Xvfb",   "-displayfd", std::to_string(displayFd), "-screen", "0",
-                            screen,   "-nolisten",  "tcp",                     "-noreset", "-wr"};
+        launch.Arguments = {
+            "Xvfb",     "-displayfd", std::to_string(displayFd), "-screen", "0", screen, "-nolisten", "tcp",
+            "-noreset", "-wr"};
         launch.Environment = InheritedEnvironment();
         launch.InheritedFd = displayFd;
         return SpawnChild(launch);
@@ -48,14 +52,16 @@ namespace {
 
 } // namespace
 
-TXvfb::TXvfb(TScreenSize size)
-    : FSize(size)
+TXvfb::TXvfb(TScreenSize size) : FSize(size)
 {
     XSetErrorHandler(IgnoreXError);
     StartServer();
 }
 
-TXvfb::~TXvfb() { StopServer(); }
+TXvfb::~TXvfb()
+{
+    StopServer();
+}
 
 std::string TXvfb::DisplayName() const
 {

@@ -30,7 +30,10 @@ TRgba At(const TImage& image, int x, int y)
     return {int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF), int(pixel >> 24)};
 }
 
-TRgba Opaque(TColor color) { return {RedOf(color), GreenOf(color), BlueOf(color), 255}; }
+TRgba Opaque(TColor color)
+{
+    return {RedOf(color), GreenOf(color), BlueOf(color), 255};
+}
 
 constexpr TRgba OpaqueBlack{0, 0, 0, 255};
 constexpr TRgba Clear{0, 0, 0, 0};
@@ -145,9 +148,9 @@ TEST(DialogLampTest, MatchesTheLitLampWithAlphaForCoverage)
 TEST(ArtworkIndexTest, OutOfRangeIndicesThrow)
 {
     const std::function<TImage()> makers[] = {
-        [] { return MakeLampImage(-1); },       [] { return MakeLampImage(7); },
-        [] { return MakeDialogLampImage(3); },  [] { return MakeGaugeSegmentImage(2); },
-        [] { return MakeCursorImage(0); },      [] { return MakeCursorImage(3); },
+        [] { return MakeLampImage(-1); },      [] { return MakeLampImage(7); },
+        [] { return MakeDialogLampImage(3); }, [] { return MakeGaugeSegmentImage(2); },
+        [] { return MakeCursorImage(0); },     [] { return MakeCursorImage(3); },
         [] { return MakeIconImage(64); },
     };
     for (const auto& make : makers)

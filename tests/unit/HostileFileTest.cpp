@@ -42,8 +42,8 @@ constexpr TValues Defaults{515, 1, 38, 6}; // on a 1920x1080 screen
 
 std::string Describe(const TValues& values)
 {
-    return "Pos " + std::to_string(values.Pos) + ", Color " + std::to_string(values.Color) + ", Num " +
-           std::to_string(values.Num) + ", Rate " + std::to_string(values.Rate);
+    return "Pos " + std::to_string(values.Pos) + ", Color " + std::to_string(values.Color) + ", Num "
+        + std::to_string(values.Num) + ", Rate " + std::to_string(values.Rate);
 }
 
 // The file's bytes: Before, then "[Pref]" with Pref when there is one, then After. A save may
@@ -183,7 +183,8 @@ void AsWriteOnlyFile(const TPlaces& places, const std::string& content)
     WriteFile(name, content);
     chmod(name.c_str(), 0200);
     chmod(places.Root.c_str(), 0755);
-    if (geteuid() == 0 && (chown(places.Bin.c_str(), NobodyId, NobodyId) != 0 || chown(name.c_str(), NobodyId, NobodyId) != 0))
+    if (geteuid() == 0
+        && (chown(places.Bin.c_str(), NobodyId, NobodyId) != 0 || chown(name.c_str(), NobodyId, NobodyId) != 0))
         throw std::runtime_error("cannot give the directory to nobody");
 }
 
@@ -193,10 +194,8 @@ void OnFullDisk(const TPlaces& places, const std::string& content)
     WriteFile(places.Bin + "Vislamp.ini", content);
     const int filler = open((places.Bin + "filler").c_str(), O_WRONLY | O_CREAT, 0644);
     const std::string block(4096, 'f');
-    while (write(filler, block.data(), block.size()) > 0) {
-    }
-    while (write(filler, block.data(), 1) > 0) {
-    }
+    while (write(filler, block.data(), block.size()) > 0) {}
+    while (write(filler, block.data(), 1) > 0) {}
     close(filler);
 }
 
@@ -215,7 +214,8 @@ protected:
     std::string RunCase();
     std::string Isolate(TIsolation isolation);
     std::string OpenAndClose(TValues& values, std::optional<std::string>& error);
-    std::string CheckSaved(const TValues& values, const TFileParts& parts, const std::map<std::string, std::string>& before);
+    std::string CheckSaved(const TValues& values, const TFileParts& parts,
+                           const std::map<std::string, std::string>& before);
     std::string CheckRefused(const std::string& error, const std::map<std::string, std::string>& before);
 
     TPlaces FPlaces;
@@ -248,8 +248,8 @@ std::string HostileFileTest::RunIsolated()
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFSIGNALED(status))
-        return "the case died with signal " + std::to_string(WTERMSIG(status)) +
-               (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
+        return "the case died with signal " + std::to_string(WTERMSIG(status))
+            + (WTERMSIG(status) == SIGALRM ? " (it hung)" : "");
     // A sanitizer that found a fault ends the child with a code of its own.
     if (WEXITSTATUS(status) != 0)
         return "the case ended with exit code " + std::to_string(WEXITSTATUS(status)) + "; " + report;
@@ -367,33 +367,58 @@ TFileParts PlainParts()
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileFileTest,
     ::testing::Values(
-        THostileCase{"RandomBytes", [] { return TFileParts{RandomLines(1, 4096), ForeignValues, ""}; }, {}, Foreign,
+        THostileCase{"RandomBytes",
+                     [] {
+                         return TFileParts{RandomLines(1, 4096), ForeignValues, ""};
+                     },
+                     {},
+                     Foreign,
                      "bin/Vislamp.ini"},
-        THostileCase{"RandomBytesOnly", [] { return TFileParts{RandomLines(2, 4096), std::nullopt, ""}; }, {},
-                     Defaults, "bin/Vislamp.ini"},
+        THostileCase{"RandomBytesOnly",
+                     [] {
+                         return TFileParts{RandomLines(2, 4096), std::nullopt, ""};
+                     },
+                     {},
+                     Defaults,
+                     "bin/Vislamp.ini"},
         THostileCase{"FiftyMegabytes",
-                     [] { return TFileParts{"[Big]\n" + ManyLines(50 << 20), "Pos=200\n", "[Tail]\nX=1\n"}; }, {},
-                     {200, 1, 38, 6}, "bin/Vislamp.ini"},
+                     [] {
+                         return TFileParts{"[Big]\n" + ManyLines(50 << 20), "Pos=200\n", "[Tail]\nX=1\n"};
+                     },
+                     {},
+                     {200, 1, 38, 6},
+                     "bin/Vislamp.ini"},
         THostileCase{"MegabyteLine",
                      [] {
                          return TFileParts{std::string(1 << 20, 'x') + "\n",
                                            "Note=" + std::string(1 << 20, 'n') + "\nRate=0x0A\n", "[Last]\n"};
                      },
-                     {}, {515, 1, 38, 10}, "bin/Vislamp.ini"},
+                     {},
+                     {515, 1, 38, 10},
+                     "bin/Vislamp.ini"},
         THostileCase{"NulBytes",
                      [] {
                          using namespace std::string_literals;
                          return TFileParts{"a\0b=c\n\0\0\0\n"s, "Pos=\0 100\nColor=2\0\nNum=6\n"s, "[\0]\n\0"s};
                      },
-                     {}, {515, 1, 6, 6}, "bin/Vislamp.ini"},
-        THostileCase{"InvalidUtf8", [] { return TFileParts{"\xff\xfe\xc3(\n", "Pos=\xc3\xa9\nColor=0\n", "[\xe8\xa8]\n"}; },
-                     {}, {515, 0, 38, 6}, "bin/Vislamp.ini"},
+                     {},
+                     {515, 1, 6, 6},
+                     "bin/Vislamp.ini"},
+        THostileCase{"InvalidUtf8",
+                     [] {
+                         return TFileParts{"\xff\xfe\xc3(\n", "Pos=\xc3\xa9\nColor=0\n", "[\xe8\xa8]\n"};
+                     },
+                     {},
+                     {515, 0, 38, 6},
+                     "bin/Vislamp.ini"},
         THostileCase{"ShiftJis",
                      [] {
                          return TFileParts{"[\x90\xdd\x92\xe8]\n\x83\x4c\x81\x5b=1\n", "Num=9\n\x90\x46=\x97\xce\n",
                                            "[\x83\x81\x83\x82]\nx=\x82\xa0\n"};
                      },
-                     {}, {515, 1, 9, 6}, "bin/Vislamp.ini"},
+                     {},
+                     {515, 1, 9, 6},
+                     "bin/Vislamp.ini"},
         THostileCase{"DirectoryInItsPlace", PlainParts, AsDirectory, Defaults, nullptr},
         THostileCase{"FifoInItsPlace", NoContent, AsFifo, Defaults, nullptr},
         THostileCase{"LinkToAFileElsewhere", PlainParts, BehindRelativeLink, Foreign, "elsewhere/target.ini"},
@@ -401,7 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
         THostileCase{"LinkLoop", NoContent, BehindLinkLoop, Defaults, nullptr},
         THostileCase{"LinkToADirectory", NoContent, BehindLinkToDirectory, Defaults, nullptr},
         THostileCase{"NoReadPermission", PlainParts, AsWriteOnlyFile, Defaults, nullptr, TIsolation::Unprivileged},
-        THostileCase{"FullDisk", [] { return TFileParts{std::string(20000, ';') + "\n", ForeignValues, ""}; },
+        THostileCase{"FullDisk",
+                     [] {
+                         return TFileParts{std::string(20000, ';') + "\n", ForeignValues, ""};
+                     },
                      OnFullDisk, Foreign, nullptr, TIsolation::SmallDisk}),
     [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 

@@ -56,7 +56,10 @@ TEST_P(KeyTest, KeysActWhenTheirConditionHolds)
     const TKeyCase& c = GetParam();
     int settingsRuns = 0;
     int versionRuns = 0;
-    Host.SettingsDialog = [&](TLampSettings&) { ++settingsRuns; return false; };
+    Host.SettingsDialog = [&](TLampSettings&) {
+        ++settingsRuns;
+        return false;
+    };
     Host.VersionDialog = [&] { ++versionRuns; };
     Host.Pointer = Away;
     c.Setup(*Form, Host);
@@ -118,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         TKeyCase{"CtrlVWithTheMenuShownDoesNothing", MenuShown, TKey::V, Ctrl, false, false, true, 6, 0, 0, 0},
         TKeyCase{"CtrlRShowsMenuAndGauge", Idle, TKey::R, Ctrl, false, true, true, 6, 0, 0, 0},
         TKeyCase{"CtrlRWithThePointerOverSpeed", PointerOverButton(2), TKey::R, Ctrl, false, true, true, 6, 0, 0, 0},
-        TKeyCase{"CtrlRWithThePointerOverAnotherButton", PointerOverButton(3), TKey::R, Ctrl, false, false, false, 6, 0, 0, 0},
+        TKeyCase{"CtrlRWithThePointerOverAnotherButton", PointerOverButton(3), TKey::R, Ctrl, false, false, false, 6, 0,
+                 0, 0},
         TKeyCase{"CtrlRHidesTheGaugeAndMenu", GaugeShown, TKey::R, Ctrl, false, false, false, 6, 0, 0, 0},
         TKeyCase{"CtrlRWithTheMenuShownDoesNothing", MenuShown, TKey::R, Ctrl, false, false, true, 6, 0, 0, 0},
         TKeyCase{"OtherKeysDoNothing", Idle, TKey::Other, Ctrl, false, false, false, 6, 0, 0, 0}),
@@ -208,7 +212,10 @@ TEST_F(InputTest, ClickOnStartRunsAndOnCloseBoxExits)
 TEST_F(InputTest, SettingsAndAllOnAreInertWhileRunning)
 {
     bool settingsOpened = false;
-    Host.SettingsDialog = [&](TLampSettings&) { settingsOpened = true; return true; };
+    Host.SettingsDialog = [&](TLampSettings&) {
+        settingsOpened = true;
+        return true;
+    };
     Form->ToggleRun();
     for (int button : {3, 4}) {
         MoveTo(Centre(Button(button)));
@@ -270,7 +277,10 @@ TEST_F(InputTest, DialogsRunWithTheWindowOffTopAndRecomputeTheGapOnOk)
     EXPECT_EQ(Form->FLampGap, 422);
     EXPECT_EQ(Form->FPaintState, TPaintState::Whole);
 
-    Host.VersionDialog = [&] { EXPECT_TRUE(Form->FAboutOpen); throw TException("boom"); };
+    Host.VersionDialog = [&] {
+        EXPECT_TRUE(Form->FAboutOpen);
+        throw TException("boom");
+    };
     EXPECT_THROW(Form->OpenVersion(), TException);
     EXPECT_FALSE(Form->FAboutOpen);
     EXPECT_EQ(Host.StayOnTopChanges.back(), TStayOnTop::On);

@@ -75,7 +75,8 @@ TEST_F(OverlayTest, GaugeLightsTheSegmentsUpToTheLevel)
             EXPECT_EQ(SegmentLit(k), k < level) << k;
         const TRect& top = Form->FGaugeSegRects[9];
         EXPECT_EQ(Form->FBackBuffer.Pixel(Form->FGaugeRect.Left, Form->FGaugeRect.Top), GaugePanelColor);
-        EXPECT_EQ(Form->FBackBuffer.Pixel(top.Left + 5, top.Top + 1), level == 10 ? Rgb(128, 197, 193) : Rgb(66, 66, 66));
+        EXPECT_EQ(Form->FBackBuffer.Pixel(top.Left + 5, top.Top + 1),
+                  level == 10 ? Rgb(128, 197, 193) : Rgb(66, 66, 66));
     }
 }
 

@@ -62,34 +62,33 @@ TEST_P(PaintStateTest, PointerAndFlagsDecideTheNextStateAndTheCopiesOfThisOne)
 using R = TRegionName;
 constexpr TPlace Menu = TPlace::Menu, Close = TPlace::CloseBox, Away = TPlace::Elsewhere;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PaintStateTest,
-    ::testing::Values(
-        // state, place, running, menu, gauge, about -> next, copied
-        TPaintCase{0, Menu, false, false, false, false, 1, {R::Buffer}},
-        TPaintCase{0, Menu, true, false, false, false, 3, {R::Buffer}},
-        TPaintCase{0, Menu, false, false, true, false, 0, {R::Buffer}},
-        TPaintCase{0, Menu, true, false, false, true, 0, {R::Buffer}},
-        TPaintCase{0, Close, false, false, false, false, 4, {R::Buffer}},
-        TPaintCase{0, Close, true, false, false, true, 5, {R::Buffer}},
-        TPaintCase{0, Away, true, false, false, false, 2, {R::Buffer}},
-        TPaintCase{0, Away, true, true, false, false, 0, {R::Buffer}},
-        TPaintCase{0, Away, true, false, true, false, 0, {R::Buffer}},
-        TPaintCase{0, Away, true, false, false, true, 0, {R::Buffer}},
-        TPaintCase{0, Away, false, false, false, false, 0, {R::Buffer}},
-        TPaintCase{1, Menu, false, true, false, false, 1, {R::Menu}},
-        TPaintCase{1, Away, false, false, false, false, 0, {R::Menu}},
-        TPaintCase{2, Away, true, false, false, false, 2, {R::Bar}},
-        TPaintCase{2, Menu, true, true, false, false, 3, {R::Bar}},
-        TPaintCase{2, Close, true, false, false, false, 5, {R::Bar}},
-        TPaintCase{2, Menu, false, true, false, false, 2, {R::Bar}},
-        TPaintCase{3, Away, true, false, false, false, 2, {R::Menu, R::Bar}},
-        TPaintCase{3, Menu, true, true, false, false, 3, {R::Menu, R::Bar}},
-        TPaintCase{3, Away, false, false, false, false, 3, {R::Menu, R::Bar}},
-        TPaintCase{4, Close, false, false, false, false, 4, {R::CloseBox}},
-        TPaintCase{4, Away, false, false, false, false, 0, {R::CloseBox}},
-        TPaintCase{5, Away, true, false, false, false, 2, {R::CloseBox, R::Bar}},
-        TPaintCase{5, Close, true, false, false, false, 5, {R::CloseBox, R::Bar}}));
+INSTANTIATE_TEST_SUITE_P(Table, PaintStateTest,
+                         ::testing::Values(
+                             // state, place, running, menu, gauge, about -> next, copied
+                             TPaintCase{0, Menu, false, false, false, false, 1, {R::Buffer}},
+                             TPaintCase{0, Menu, true, false, false, false, 3, {R::Buffer}},
+                             TPaintCase{0, Menu, false, false, true, false, 0, {R::Buffer}},
+                             TPaintCase{0, Menu, true, false, false, true, 0, {R::Buffer}},
+                             TPaintCase{0, Close, false, false, false, false, 4, {R::Buffer}},
+                             TPaintCase{0, Close, true, false, false, true, 5, {R::Buffer}},
+                             TPaintCase{0, Away, true, false, false, false, 2, {R::Buffer}},
+                             TPaintCase{0, Away, true, true, false, false, 0, {R::Buffer}},
+                             TPaintCase{0, Away, true, false, true, false, 0, {R::Buffer}},
+                             TPaintCase{0, Away, true, false, false, true, 0, {R::Buffer}},
+                             TPaintCase{0, Away, false, false, false, false, 0, {R::Buffer}},
+                             TPaintCase{1, Menu, false, true, false, false, 1, {R::Menu}},
+                             TPaintCase{1, Away, false, false, false, false, 0, {R::Menu}},
+                             TPaintCase{2, Away, true, false, false, false, 2, {R::Bar}},
+                             TPaintCase{2, Menu, true, true, false, false, 3, {R::Bar}},
+                             TPaintCase{2, Close, true, false, false, false, 5, {R::Bar}},
+                             TPaintCase{2, Menu, false, true, false, false, 2, {R::Bar}},
+                             TPaintCase{3, Away, true, false, false, false, 2, {R::Menu, R::Bar}},
+                             TPaintCase{3, Menu, true, true, false, false, 3, {R::Menu, R::Bar}},
+                             TPaintCase{3, Away, false, false, false, false, 3, {R::Menu, R::Bar}},
+                             TPaintCase{4, Close, false, false, false, false, 4, {R::CloseBox}},
+                             TPaintCase{4, Away, false, false, false, false, 0, {R::CloseBox}},
+                             TPaintCase{5, Away, true, false, false, false, 2, {R::CloseBox, R::Bar}},
+                             TPaintCase{5, Close, true, false, false, false, 5, {R::CloseBox, R::Bar}}));
 
 // The rectangles cover every pixel that changed on the screen, and each lies in the cell
 // of the lamp that went out or of the one that lit.
@@ -99,17 +98,21 @@ void ExpectOnlyChangedCells(const TFormProbe& form, const TBitmap& before, const
     int area = 0;
     for (const TRect& change : changes) {
         area += change.Width() * change.Height();
-        EXPECT_TRUE(std::any_of(lamps.begin(), lamps.end(), [&](int lamp) {
-            const TPoint cell = form.LampPosition(lamp);
-            return lamp >= 0 && RectAt(cell.X, cell.Y, 40, 40).Intersected(change) == change;
-        })) << change.Left << "," << change.Top << " " << change.Width() << "x" << change.Height();
+        EXPECT_TRUE(std::any_of(lamps.begin(), lamps.end(),
+                                [&](int lamp) {
+                                    const TPoint cell = form.LampPosition(lamp);
+                                    return lamp >= 0 && RectAt(cell.X, cell.Y, 40, 40).Intersected(change) == change;
+                                }))
+            << change.Left << "," << change.Top << " " << change.Width() << "x" << change.Height();
     }
     EXPECT_LE(area, 2 * 40 * 40);
     for (int y = 0; y < before.Height(); ++y) {
         if (std::equal(before.Row(y), before.Row(y) + before.Width(), form.Screen().Row(y)))
             continue;
         for (int x = 0; x < before.Width(); ++x) {
-            const bool covered = std::any_of(changes.begin(), changes.end(), [&](const TRect& r) { return r.Contains({x, y}); });
+            const bool covered = std::any_of(changes.begin(), changes.end(), [&](const TRect& r) {
+                return r.Contains({x, y});
+            });
             ASSERT_TRUE(covered || before.Pixel(x, y) == form.Screen().Pixel(x, y)) << x << "," << y;
         }
     }

@@ -193,7 +193,9 @@ TPoint RandomInputTest::NextPointer()
     case 4: p = PointNear(Form->FGaugeSegRects[std::size_t(Uniform(0, 9))], 1); break;
     case 5: p = PointNear(bar, 0); break;
     case 6: p = {Uniform(0, screen.Width - 1), (Chance(50) ? bar.Top : bar.Bottom) + Uniform(-2, 2)}; break;
-    case 7: p = {Chance(50) ? 0 : screen.Width - 1, Chance(50) ? Uniform(0, 40) : screen.Height - 1 - Uniform(0, 60)}; break;
+    case 7:
+        p = {Chance(50) ? 0 : screen.Width - 1, Chance(50) ? Uniform(0, 40) : screen.Height - 1 - Uniform(0, 60)};
+        break;
     case 8: p = {Host.Pointer.X + Uniform(-8, 8), Host.Pointer.Y + Uniform(-40, 40)}; break;
     default: p = {Uniform(0, screen.Width - 1), Uniform(0, screen.Height - 1)}; break;
     }
@@ -244,15 +246,16 @@ void RandomInputTest::PressKey()
     const int index = Uniform(0, 7);
     const TShiftState shift{Chance(10), Chance(75), Chance(10)};
     Form->FormKeyDown(Keys[index], shift);
-    Note("key " + std::to_string(index) + (shift.Ctrl ? " ctrl" : "") + (shift.Shift ? " shift" : "") +
-         (shift.Alt ? " alt" : ""));
+    Note("key " + std::to_string(index) + (shift.Ctrl ? " ctrl" : "") + (shift.Shift ? " shift" : "")
+         + (shift.Alt ? " alt" : ""));
 }
 
 std::string RandomInputTest::Violation() const
 {
     const TFormProbe& form = *Form;
     const TSize screen = Host.Screen;
-    if (form.FSpeedLevel < 1 || form.FSpeedLevel > 10 || form.FStepPeriod != SpeedPeriods[std::size_t(form.FSpeedLevel)])
+    if (form.FSpeedLevel < 1 || form.FSpeedLevel > 10
+        || form.FStepPeriod != SpeedPeriods[std::size_t(form.FSpeedLevel)])
         return "step period " + std::to_string(form.FStepPeriod) + " at level " + std::to_string(form.FSpeedLevel);
     if (form.FBarTop < 36 || form.FBarTop > screen.Height - 50
         || form.FBarRect != TRect{0, form.FBarTop, screen.Width, form.FBarTop + 50})
@@ -292,8 +295,8 @@ std::string RandomInputTest::GaugeViolation() const
     for (int y = 0; y < panel.Height(); ++y)
         for (int x = 0; x < panel.Width(); ++x)
             if (form.FBackBuffer.Pixel(panel.Left + x, panel.Top + y) != expected.Pixel(x, y))
-                return "gauge panel differs from level " + std::to_string(form.FSpeedLevel) + " at " +
-                       std::to_string(panel.Left + x) + "," + std::to_string(panel.Top + y);
+                return "gauge panel differs from level " + std::to_string(form.FSpeedLevel) + " at "
+                    + std::to_string(panel.Left + x) + "," + std::to_string(panel.Top + y);
     return {};
 }
 
@@ -312,8 +315,8 @@ std::string RandomInputTest::LampViolation() const
         const bool inCell = x >= cell.X && x < cell.X + LampSize;
         if (!inCell && !(form.FGaugeShown && form.FGaugeRect.Contains({x, middleRow}))
             && form.FBackBuffer.Pixel(x, middleRow) != Black)
-            return "something lit at " + std::to_string(x) + "," + std::to_string(middleRow) + " besides lamp " +
-                   std::to_string(lit);
+            return "something lit at " + std::to_string(x) + "," + std::to_string(middleRow) + " besides lamp "
+                + std::to_string(lit);
     }
     const TImage& image = FArtwork.Lamps.Image(1 + 2 * form.FLampSettings.Color);
     for (int i = 0; i < LampSize; ++i)

@@ -25,8 +25,10 @@ namespace fs = std::filesystem;
 constexpr int KillCount = 1000;
 constexpr int MaxDelayMicroseconds = 1000;
 
-const std::string OldContent = "; notes\n[Other]\nKey=Value\n\n[Pref]\nPos=100\nColor=0\nNum=5\nRate=1\n\n[Last]\nX=1\n";
-const std::string NewContent = "; notes\n[Other]\nKey=Value\n\n[Pref]\nPos=900\nColor=2\nNum=38\nRate=10\n\n[Last]\nX=1\n";
+const std::string OldContent =
+    "; notes\n[Other]\nKey=Value\n\n[Pref]\nPos=100\nColor=0\nNum=5\nRate=1\n\n[Last]\nX=1\n";
+const std::string NewContent =
+    "; notes\n[Other]\nKey=Value\n\n[Pref]\nPos=900\nColor=2\nNum=38\nRate=10\n\n[Last]\nX=1\n";
 
 // Writes the set the file does not hold now, for ever.
 [[noreturn]] void SaveInTurns(const std::string& fileName, int readyChannel)
@@ -35,7 +37,8 @@ const std::string NewContent = "; notes\n[Other]\nKey=Value\n\n[Pref]\nPos=900\n
         for (bool first = true;; first = false) {
             TIniFile ini(fileName);
             const bool holdsOld = ini.ReadInteger("Pref", "Pos", 0) == 100;
-            for (const auto& [key, oldValue, newValue] : {std::tuple{"Pos", 100, 900}, {"Color", 0, 2}, {"Num", 5, 38}, {"Rate", 1, 10}})
+            for (const auto& [key, oldValue, newValue] :
+                 {std::tuple{"Pos", 100, 900}, {"Color", 0, 2}, {"Num", 5, 38}, {"Rate", 1, 10}})
                 ini.WriteInteger("Pref", key, holdsOld ? newValue : oldValue);
             if (first && write(readyChannel, "r", 1) != 1)
                 _exit(2);
@@ -117,7 +120,7 @@ TEST_F(SaveKillTest, NextSaveRemovesOnlyAbandonedTemporariesOfItsOwnName)
 {
     Dir.Write("Vislamp.ini", OldContent);
     const std::vector<std::string> kept{".Vislamp.ini.Live01", ".Vislamp.ini.Seven01", ".Vislamp.ini.ab-12c",
-                                        ".Other.ini.Ab12Cd", "Vislamp.ini.Ab12Cd", ".Vislamp.ini.Dir123",
+                                        ".Other.ini.Ab12Cd",   "Vislamp.ini.Ab12Cd",   ".Vislamp.ini.Dir123",
                                         ".Vislamp.ini.Lnk123"};
     for (const std::string& name : kept)
         Dir.Write(name, "kept");

@@ -59,8 +59,10 @@ TEST_F(SessionTest, TheCueComesOnExactlyTheStepsThatLightAnEnd)
 {
     CreateWith("Sound=1\n", 5);
     Form->ToggleRun();
-    EXPECT_EQ(Steps(10), (std::vector<TStep>{{0, Left}, {1, {}}, {2, {}}, {3, {}}, {4, Right}, {3, {}}, {2, {}},
-                                             {1, {}}, {0, Left}, {1, {}}}));
+    EXPECT_EQ(
+        Steps(10),
+        (std::vector<
+            TStep>{{0, Left}, {1, {}}, {2, {}}, {3, {}}, {4, Right}, {3, {}}, {2, {}}, {1, {}}, {0, Left}, {1, {}}}));
     // Stopped on the way back and started again: the first step lights lamp 0 once more.
     Steps(5);
     Form->ToggleRun();
@@ -157,13 +159,14 @@ TEST_P(SessionReadTest, TheSectionIsReadWithDefaultsForWhatIsMissingOrWrong)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SessionReadTest,
-    ::testing::Values(TReadCase{"NoFile", nullptr, {}},
-                      TReadCase{"AllSet", "[Session]\nSound=1\nPitch=440\nVolume=80\nPasses=24\n", {true, {440, 80}, 24}},
-                      TReadCase{"CaseAndHex", "[session]\n sound = 0x1\nPASSES=$18\n", {true, {}, 24}},
-                      TReadCase{"OutOfRange", "[Session]\nSound=2\nPitch=199\nVolume=0\nPasses=-1\n", {}},
-                      TReadCase{"TooHigh", "[Session]\nPitch=2001\nVolume=101\nPasses=100001\n", {}},
-                      TReadCase{"Junk", "[Session]\nSound=yes\nPitch=loud\n", {}},
-                      TReadCase{"OtherSectionOnly", "[Pref]\nSound=1\nPasses=3\n", {}}),
+    ::testing::Values(
+        TReadCase{"NoFile", nullptr, {}},
+        TReadCase{"AllSet", "[Session]\nSound=1\nPitch=440\nVolume=80\nPasses=24\n", {true, {440, 80}, 24}},
+        TReadCase{"CaseAndHex", "[session]\n sound = 0x1\nPASSES=$18\n", {true, {}, 24}},
+        TReadCase{"OutOfRange", "[Session]\nSound=2\nPitch=199\nVolume=0\nPasses=-1\n", {}},
+        TReadCase{"TooHigh", "[Session]\nPitch=2001\nVolume=101\nPasses=100001\n", {}},
+        TReadCase{"Junk", "[Session]\nSound=yes\nPitch=loud\n", {}},
+        TReadCase{"OtherSectionOnly", "[Pref]\nSound=1\nPasses=3\n", {}}),
     [](const ::testing::TestParamInfo<TReadCase>& param) { return std::string(param.param.Name); });
 
 TEST_F(SessionTest, TheCommandLineWinsForOneRunAndTheFileKeepsItsLines)

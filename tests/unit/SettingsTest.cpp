@@ -2,7 +2,6 @@
 
 #include "toolkit/Exception.h"
 
-
 namespace {
 
 struct TSettingsCase {
@@ -34,8 +33,7 @@ TEST_P(SettingsReadTest, ValuesAreReadAndFittedToTheScreen)
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsReadTest,
     ::testing::Values(
-        TSettingsCase{"NoFile", nullptr, 515, 1, 38, 6},
-        TSettingsCase{"NoKeys", "[Pref]\n", 515, 1, 38, 6},
+        TSettingsCase{"NoFile", nullptr, 515, 1, 38, 6}, TSettingsCase{"NoKeys", "[Pref]\n", 515, 1, 38, 6},
         TSettingsCase{"OtherSectionOnly", "[Other]\nPos=100\n", 515, 1, 38, 6},
         TSettingsCase{"AllGiven", "[Pref]\nPos=100\nColor=2\nNum=5\nRate=3\n", 100, 2, 5, 3},
         TSettingsCase{"NamesIgnoreCaseAndSpaces", "[ pref ]\r\n  pos = 200 \r\ncolor=0\r\n", 200, 0, 38, 6},
@@ -64,7 +62,8 @@ TEST_F(FormTest, FirstCloseWritesTheDefaults)
 
 TEST_F(FormTest, CloseKeepsEverythingElseInTheFile)
 {
-    const std::string before = "; my notes\r\n[Other]\r\nKey=Value\r\n\r\n[PREF]\r\npos=100\r\nExtra = kept\r\n\r\n[Last]\r\nX=1";
+    const std::string before =
+        "; my notes\r\n[Other]\r\nKey=Value\r\n\r\n[PREF]\r\npos=100\r\nExtra = kept\r\n\r\n[Last]\r\nX=1";
     Dir.Write("Vislamp.ini", before);
     Create();
     Form->FormKeyDown(TKey::Up, {});

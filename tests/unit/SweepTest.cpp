@@ -90,7 +90,9 @@ struct TLampPixels {
 
 TEST_F(SweepTest, DrawLampUsesTheImageOfStateAndColour)
 {
-    const TLampPixels cases[] = {{0, White, Rgb(255, 128, 0)}, {1, White, Rgb(102, 255, 102)}, {2, White, Rgb(86, 255, 255)}};
+    const TLampPixels cases[] = {{0, White, Rgb(255, 128, 0)},
+                                 {1, White, Rgb(102, 255, 102)},
+                                 {2, White, Rgb(86, 255, 255)}};
     static_assert(std::size(cases) == LampColorCount);
     for (const TLampPixels& lamp : cases) {
         SCOPED_TRACE(lamp.Color);

@@ -79,8 +79,8 @@ private:
 
     void TickEveryPeriodUntil(TClock::time_point now)
     {
-        while (Host.Timer == TTimerState::Enabled &&
-               Host.TimerEnabledAt + (FTicksDone + 1) * TTickSchedule::Period <= now) {
+        while (Host.Timer == TTimerState::Enabled
+               && Host.TimerEnabledAt + (FTicksDone + 1) * TTickSchedule::Period <= now) {
             ++FTicksDone;
             Host.Now = Host.TimerEnabledAt + FTicksDone * TTickSchedule::Period;
             Tick();

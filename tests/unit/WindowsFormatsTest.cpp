@@ -1,6 +1,6 @@
 // The artwork in the Windows build's file formats, read back byte by byte.
-#include "tools/artgen/Artwork.h"
 #include "tools/artgen/WindowsFormats.h"
+#include "tools/artgen/Artwork.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ bool BitAt(const TByteString& bytes, std::size_t rowsStart, int x, int y)
 
 TEST(WindowsFormatsTest, PremultipliedPixelsSurviveTheStraightAlphaRoundTripAsTheLoaderRoundsThem)
 {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {0xFF123456, 0xFF123456}, {0x00000000, 0x00000000}, {0x80808080, 0x80808080},
-        {0x01010101, 0x01010101}, {0x40102030, 0x40102030}, {0x7F7F0000, 0x7F7F0000}};
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0xFF123456, 0xFF123456}, {0x00000000, 0x00000000},
+                                                             {0x80808080, 0x80808080}, {0x01010101, 0x01010101},
+                                                             {0x40102030, 0x40102030}, {0x7F7F0000, 0x7F7F0000}};
     for (const auto& [pixel, expected] : cases)
         EXPECT_EQ(PremultipliedPixel(StraightPixel(pixel)), expected) << std::hex << pixel;
     EXPECT_EQ(StraightPixel(0x80400000), 0x80800000u);

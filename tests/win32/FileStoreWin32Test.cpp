@@ -21,8 +21,7 @@ class THeldFile {
 public:
     THeldFile(const std::string& path, DWORD share)
         : FHandle(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr))
-    {
-    }
+    {}
     ~THeldFile() { CloseHandle(FHandle); }
     THeldFile(const THeldFile&) = delete;
     THeldFile& operator=(const THeldFile&) = delete;
@@ -64,7 +63,8 @@ TEST_F(TIniFileTest, AFileHeldOpenIsReplacedWhollyOrNotAtAll)
     const std::string oldContent = "[Pref]\r\nPos=1\r\n";
     const std::string newContent = "[Pref]\r\nPos=2\r\n";
     const std::vector<std::string> lines{"[Pref]\r\n", "Pos=2\r\n"};
-    for (const DWORD share : {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE), DWORD(FILE_SHARE_READ), DWORD(0)}) {
+    for (const DWORD share :
+         {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE), DWORD(FILE_SHARE_READ), DWORD(0)}) {
         WriteBytes(name, oldContent);
         int result = 0;
         {
@@ -142,7 +142,8 @@ TEST_F(TIniFileTest, TemporaryFilesOfKilledSavesGoButThoseOfRunningSavesStay)
     WriteBytes(PathOf(".Vislamp.ini.keep"), "not a temporary name");
     const std::vector<std::string> lines{"[Pref]\n"};
     EXPECT_EQ(ReplaceFileContent(name, lines), 0);
-    EXPECT_EQ(EntryNames(FDirectory), (std::vector<std::string>{".Vislamp.ini.Zz0000", ".Vislamp.ini.keep", "Vislamp.ini"}));
+    EXPECT_EQ(EntryNames(FDirectory),
+              (std::vector<std::string>{".Vislamp.ini.Zz0000", ".Vislamp.ini.keep", "Vislamp.ini"}));
 }
 
 } // namespace

@@ -6,9 +6,9 @@ namespace {
 
 TEST(InputMappingTest, KeysGoByVirtualKeyAndModifiersAloneAreDropped)
 {
-    const std::pair<WPARAM, TKey> keys[] = {{VK_UP, TKey::Up}, {VK_DOWN, TKey::Down}, {'O', TKey::O}, {'Q', TKey::Q},
-                                            {'R', TKey::R},    {'S', TKey::S},        {'V', TKey::V}, {'A', TKey::Other},
-                                            {VK_LEFT, TKey::Other}, {VK_F4, TKey::Other}};
+    const std::pair<WPARAM, TKey> keys[] = {
+        {VK_UP, TKey::Up}, {VK_DOWN, TKey::Down}, {'O', TKey::O},     {'Q', TKey::Q},         {'R', TKey::R},
+        {'S', TKey::S},    {'V', TKey::V},        {'A', TKey::Other}, {VK_LEFT, TKey::Other}, {VK_F4, TKey::Other}};
     for (const auto& [virtualKey, key] : keys) {
         EXPECT_EQ(KeyOf(virtualKey), key) << virtualKey;
         EXPECT_FALSE(IsModifierKey(virtualKey)) << virtualKey;

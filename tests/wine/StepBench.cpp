@@ -3,9 +3,9 @@
 // the given speed levels (Rate 10: 40 ms, Rate 1: 500 ms per step; a window timer of
 // 15.6 ms would make them 62.5 and 515.6 ms).
 //   WINEPREFIX=... wine_step_bench [STEPS_AT_LEVEL_10]
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Layout.h"
 #include "tests/support/Pixels.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
 
 #include <signal.h>
@@ -49,15 +49,17 @@ TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, int level)
     fs::create_directories(folder);
     fs::copy_file(VISLAMP_WINDOWS_EXE, folder / "vislamp.exe", fs::copy_options::overwrite_existing);
     std::ofstream(folder / "Vislamp.ini") << "[Pref]\nRate=" << level << "\n";
-    std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
-                                         "DISPLAY=" + xvfb.DisplayName(), std::string("WINEPREFIX=") + std::getenv("WINEPREFIX"),
-                                         "WINEDEBUG=-all", std::string("HOME=") + std::getenv("HOME")};
+    std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin",
+                                         "LANG=C.UTF-8",
+                                         "DISPLAY=" + xvfb.DisplayName(),
+                                         std::string("WINEPREFIX=") + std::getenv("WINEPREFIX"),
+                                         "WINEDEBUG=-all",
+                                         std::string("HOME=") + std::getenv("HOME")};
     const Clock::time_point start = Clock::now();
     TRun run;
     run.Pid = SpawnChild({{"wine", (folder / "vislamp.exe").string()}, environment, "/dev/null"});
     // The root is white until the window paints its first picture.
-    while (xvfb.PixelAt(960, 20) != 0x000000 && Clock::now() - start < std::chrono::seconds(60)) {
-    }
+    while (xvfb.PixelAt(960, 20) != 0x000000 && Clock::now() - start < std::chrono::seconds(60)) {}
     run.LaunchMs = Milliseconds(Clock::now() - start);
     return run;
 }
@@ -93,8 +95,8 @@ void Report(int level, const std::vector<double>& intervals)
     std::sort(sorted.begin(), sorted.end());
     const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
     const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    std::printf("level %d: %zu steps, mean %.2f ms, p99 %.2f ms, min %.2f ms, max %.2f ms\n", level, sorted.size(), mean,
-                p99, sorted.front(), sorted.back());
+    std::printf("level %d: %zu steps, mean %.2f ms, p99 %.2f ms, min %.2f ms, max %.2f ms\n", level, sorted.size(),
+                mean, p99, sorted.front(), sorted.back());
 }
 
 } // namespace
@@ -113,7 +115,9 @@ int main(int argc, char** argv)
         const TRun run = StartAtLevel(xvfb, folder, level);
         std::printf("level %d: launch to first frame %.0f ms\n", level, run.LaunchMs);
         // Ctrl+S until the sweep shows: a window just painted may not have the keyboard yet.
-        for (int attempt = 0; attempt < 50 && LitLamps(xvfb.Row(Layout::FullRow().CentreY(), 0, 1920), Layout::FullRow()).empty(); ++attempt) {
+        for (int attempt = 0;
+             attempt < 50 && LitLamps(xvfb.Row(Layout::FullRow().CentreY(), 0, 1920), Layout::FullRow()).empty();
+             ++attempt) {
             xvfb.TypeKey(XK_s, TModifier::Control);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }

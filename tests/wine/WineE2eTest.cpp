@@ -69,7 +69,8 @@ namespace {
         EXPECT_EQ(window->Geometry.Height, FXvfb.Size().Height);
         const TScreenRect aboveTheBar{0, 40, FXvfb.Size().Width, Layout::DefaultBarTop - 60};
         EXPECT_TRUE(WaitForScreen(aboveTheBar, [](const TScreenImage& image) {
-            return std::all_of(image.Pixels.begin(), image.Pixels.end(), [](std::uint32_t pixel) { return pixel == Black; });
+            return std::all_of(image.Pixels.begin(), image.Pixels.end(),
+                               [](std::uint32_t pixel) { return pixel == Black; });
         }));
     }
 
@@ -89,9 +90,8 @@ namespace {
         StartShown();
         FXvfb.GlidePointer(400, 300, 10, 30);
         const auto captionOf = [this](int button) { return FXvfb.Grab(Layout::MenuButton(button)); };
-        ASSERT_TRUE(WaitForScreen(Layout::MenuButton(0), [](const TScreenImage& image) {
-            return Contains(image, Layout::CaptionWhite);
-        }));
+        ASSERT_TRUE(WaitForScreen(Layout::MenuButton(0),
+                                  [](const TScreenImage& image) { return Contains(image, Layout::CaptionWhite); }));
         // Glyphs missing from the font would all be the same empty box: 終了, 開始 and 設定
         // are two characters each, and each must look different.
         const std::vector<bool> exit = CaptionShape(captionOf(0));
@@ -112,15 +112,16 @@ namespace {
         // Centred on the main window, which covers the screen; Wine may map it before it moves it there.
         const auto centred = [this](const TTopLevel& window) {
             return std::abs(window.Geometry.X * 2 + window.Geometry.Width - FXvfb.Size().Width) <= 1
-                   && std::abs(window.Geometry.Y * 2 + window.Geometry.Height - FXvfb.Size().Height) <= 1;
+                && std::abs(window.Geometry.Y * 2 + window.Geometry.Height - FXvfb.Size().Height) <= 1;
         };
         const auto dialog = FXvfb.WaitForTopLevel(
             [&](const TTopLevel& window) { return window.Viewable && window.Title == "設定" && centred(window); }, 20s);
         ASSERT_TRUE(dialog) << "the settings dialog never showed centred";
         // Mapped is not yet ready for input: wait for its face to be painted.
-        const TScreenRect face{dialog->Geometry.X + dialog->Geometry.Width / 2, dialog->Geometry.Y + dialog->Geometry.Height - 8, 1, 1};
+        const TScreenRect face{dialog->Geometry.X + dialog->Geometry.Width / 2,
+                               dialog->Geometry.Y + dialog->Geometry.Height - 8, 1, 1};
         ASSERT_TRUE(WaitForScreen(face, [](const TScreenImage& image) { return image.Pixels.front() != Black; }));
-        ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 184 + 8, 39 + 8); // Rblue
+        ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 184 + 8, 39 + 8);  // Rblue
         ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 68 + 14, 83 + 10); // Enumlamp
         FXvfb.TypeKey(XK_End);
         FXvfb.TypeKey(XK_BackSpace);
@@ -133,10 +134,13 @@ namespace {
         // main window only when it is clicked: a click where nothing reacts, then Ctrl+Q.
         FXvfb.MovePointer(FXvfb.Size().Width / 2, FXvfb.Size().Height * 3 / 4);
         FXvfb.Click(TButton::Left);
-        ASSERT_TRUE(WaitUntil([&] {
-            FXvfb.TypeKey(XK_q, TModifier::Control);
-            return WaitForExit(pid, 1s).has_value();
-        }, 20s)) << "Ctrl+Q never reached the window";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                FXvfb.TypeKey(XK_q, TModifier::Control);
+                return WaitForExit(pid, 1s).has_value();
+            },
+            20s))
+            << "Ctrl+Q never reached the window";
         EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=2\nNum=5\nRate=6\n");
 
         StartShown();
@@ -198,7 +202,8 @@ namespace {
                 10s);
         };
         TCursorShape openHand;
-        ASSERT_TRUE(handAppears(barMiddle, openHand, {})) << "no hand over the bar: " << openHand.Width << "x" << openHand.Height;
+        ASSERT_TRUE(handAppears(barMiddle, openHand, {}))
+            << "no hand over the bar: " << openHand.Width << "x" << openHand.Height;
         EXPECT_EQ(openHand.HotX, 7);
         EXPECT_EQ(openHand.HotY, 20);
         ASSERT_EQ(openHand.Pixels.size(), 32u * 32u);

@@ -1,7 +1,7 @@
 #include "WineFixture.h"
 
-#include "tests/support/Pixels.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Pixels.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,8 +58,7 @@ namespace {
 
 } // namespace
 
-TWineFixture::TWineFixture()
-    : FRoot(MakeTemporaryRoot())
+TWineFixture::TWineFixture() : FRoot(MakeTemporaryRoot())
 {
     fs::create_directories(ExeDir());
     fs::copy_file(VISLAMP_WINDOWS_EXE, ExeDir() / "vislamp.exe");
@@ -93,7 +92,8 @@ void TWineFixture::TearDown()
 pid_t TWineFixture::Start()
 {
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
-    const pid_t pid = SpawnChild({{"wine", (ExeDir() / "vislamp.exe").string()}, ChildEnvironment(FXvfb), log.string()});
+    const pid_t pid =
+        SpawnChild({{"wine", (ExeDir() / "vislamp.exe").string()}, ChildEnvironment(FXvfb), log.string()});
     FProcesses[pid] = std::nullopt;
     return pid;
 }
@@ -126,8 +126,8 @@ pid_t TWineFixture::StartShown()
 std::optional<TTopLevel> TWineFixture::WaitForWindowTitled(const std::string& title,
                                                            std::chrono::milliseconds timeout) const
 {
-    return FXvfb.WaitForTopLevel(
-        [&](const TTopLevel& window) { return window.Viewable && window.Title == title; }, timeout);
+    return FXvfb.WaitForTopLevel([&](const TTopLevel& window) { return window.Viewable && window.Title == title; },
+                                 timeout);
 }
 
 bool TWineFixture::Running(pid_t pid)

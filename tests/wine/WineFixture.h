@@ -40,7 +40,8 @@ protected:
     pid_t StartOther(const std::vector<std::string>& arguments);
     // Starts the program and returns once its window shows its first picture.
     pid_t StartShown();
-    std::optional<TTopLevel> WaitForWindowTitled(const std::string& title, std::chrono::milliseconds timeout = 20s) const;
+    std::optional<TTopLevel> WaitForWindowTitled(const std::string& title,
+                                                 std::chrono::milliseconds timeout = 20s) const;
     // Exit status, or nothing if it still runs after the timeout.
     std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = 20s);
     bool Running(pid_t pid);

@@ -12,32 +12,13 @@ namespace {
 // and columns past a row's end, are transparent. The hot spot (7, 20) lies in the palm.
 using TPixelArt = std::array<std::string_view, 26>;
 
+// clang-format off: pictures, one row per line
 constexpr TPixelArt OpenHand = {
-    ".......##",
-    "....###oo#",
-    "...#oo#oo###",
-    "...#oo#oo#oo#",
-    "...#oo#oo#oo#",
-    ".###oo#oo#oo#",
-    "#oo#oo#oo#oo#",
-    "#oo#oo#oo#oo#",
-    "#oo#oo#oo#oo#",
-    "#oo#oo#oo#oo#",
-    "#oo#oo#oo#oo#",
-    "#oo#oo#oo#oo#",
-    "#oo#oo#oo#oo#",
-    "#oo#oo#oo#oo######",
-    "#ooooooooooooooooo#",
-    "#ooooooooooooooooo#",
-    "#ooooooooooooooooo#",
-    "#ooooooooooooooooo#",
-    "#oooooooooooo#####",
-    "#ooooooooooo#",
-    "#ooooooooooo#",
-    "#ooooooooooo#",
-    "#ooooooooooo#",
-    ".#ooooooooo#",
-    "..#ooooooo#",
+    ".......##",           "....###oo#",          "...#oo#oo###",        "...#oo#oo#oo#",      "...#oo#oo#oo#",
+    ".###oo#oo#oo#",       "#oo#oo#oo#oo#",       "#oo#oo#oo#oo#",       "#oo#oo#oo#oo#",      "#oo#oo#oo#oo#",
+    "#oo#oo#oo#oo#",       "#oo#oo#oo#oo#",       "#oo#oo#oo#oo#",       "#oo#oo#oo#oo######", "#ooooooooooooooooo#",
+    "#ooooooooooooooooo#", "#ooooooooooooooooo#", "#ooooooooooooooooo#", "#oooooooooooo#####", "#ooooooooooo#",
+    "#ooooooooooo#",       "#ooooooooooo#",       "#ooooooooooo#",       ".#ooooooooo#",       "..#ooooooo#",
     "...#######",
 };
 
@@ -70,16 +51,14 @@ constexpr TPixelArt GrabbingHand = {
     "..#ooooooo#",
     "...#######",
 };
+// clang-format on
 
 std::uint32_t ArtPixel(char symbol)
 {
     switch (symbol) {
-    case '#':
-        return 0xFF000000u;
-    case 'o':
-        return 0xFFFFFFFFu;
-    default:
-        return 0;
+    case '#': return 0xFF000000u;
+    case 'o': return 0xFFFFFFFFu;
+    default: return 0;
     }
 }
 

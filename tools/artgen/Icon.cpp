@@ -94,8 +94,8 @@ bool InHeart(TVector point)
         return true;
     // Below the lobe centres the heart narrows along the tangent to its tip.
     const TVector lobeCentre = HeartLobes.Centre;
-    return point.Y >= lobeCentre.Y && Side(lobeCentre, HeartTangent, point) >= 0.0 &&
-           Side(HeartTangent, HeartTip, point) >= 0.0;
+    return point.Y >= lobeCentre.Y && Side(lobeCentre, HeartTangent, point) >= 0.0
+        && Side(HeartTangent, HeartTip, point) >= 0.0;
 }
 
 TSample BadgeSample(TVector point)

@@ -33,8 +33,7 @@ TSample LitSample(TColor rim, double x, double y)
 TImage LitDisc(int color)
 {
     const TColor rim = LampColors[std::size_t(color)].Rim;
-    return Supersample(LampSize, LampSize, SamplesPerSide,
-                       [rim](double x, double y) { return LitSample(rim, x, y); });
+    return Supersample(LampSize, LampSize, SamplesPerSide, [rim](double x, double y) { return LitSample(rim, x, y); });
 }
 
 TImage DimDisc(int color)

@@ -17,7 +17,10 @@ constexpr double CrossCentre = 12.5;
 constexpr double StrokeHalfWidth = 1.5;
 constexpr int SamplesPerSide = 16;
 
-constexpr std::uint32_t Opaque(TColor color) { return 0xFF000000u | color; }
+constexpr std::uint32_t Opaque(TColor color)
+{
+    return 0xFF000000u | color;
+}
 
 // A segment's visible part: 30x10 pixels at column 5, row 1 of its image.
 constexpr TRect SegmentFrame = RectAt(5, 1, 30, 10);
@@ -37,8 +40,8 @@ bool OnCross(double x, double y)
 
 bool OnBorder(const TRect& rect, TPoint point)
 {
-    return rect.Contains(point) && (point.X == rect.Left || point.X == rect.Right - 1 ||
-                                    point.Y == rect.Top || point.Y == rect.Bottom - 1);
+    return rect.Contains(point)
+        && (point.X == rect.Left || point.X == rect.Right - 1 || point.Y == rect.Top || point.Y == rect.Bottom - 1);
 }
 
 std::uint32_t UnlitPixel(TPoint point)
@@ -61,9 +64,8 @@ std::uint32_t LitPixel(TPoint point)
 
 TImage MakeCloseBoxImage()
 {
-    return Supersample(CloseBoxSize, CloseBoxSize, SamplesPerSide, [](double x, double y) {
-        return Solid(OnCross(x, y) ? CloseBoxGrey : CloseBoxRed);
-    });
+    return Supersample(CloseBoxSize, CloseBoxSize, SamplesPerSide,
+                       [](double x, double y) { return Solid(OnCross(x, y) ? CloseBoxGrey : CloseBoxRed); });
 }
 
 TImage MakeGaugeSegmentImage(int index)

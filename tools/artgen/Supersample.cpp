@@ -19,8 +19,8 @@ std::uint32_t PackPremultiplied(const TSample& premultiplied)
     const std::uint32_t alpha = Channel(premultiplied.Alpha * 255.0);
     // Rounding each channel on its own could leave a colour above its alpha.
     const auto limited = [alpha](double value) { return std::min(Channel(value), alpha); };
-    return alpha << 24 | limited(premultiplied.Red) << 16 | limited(premultiplied.Green) << 8 |
-           limited(premultiplied.Blue);
+    return alpha << 24 | limited(premultiplied.Red) << 16 | limited(premultiplied.Green) << 8
+        | limited(premultiplied.Blue);
 }
 
 TImage SolidImage(int width, int height, std::uint32_t pixel)

@@ -43,8 +43,8 @@ public:
         if (!FPortal && member == QStringLiteral("org.freedesktop.ScreenSaver.Inhibit"))
             return Reply(message, connection, QStringLiteral("inhibit "), QVariant::fromValue(++FLastCookie));
         if (!FPortal && member == QStringLiteral("org.freedesktop.ScreenSaver.UnInhibit"))
-            return Log(QStringLiteral("release ") + QString::number(message.arguments().value(0).toUInt()),
-                       message, connection);
+            return Log(QStringLiteral("release ") + QString::number(message.arguments().value(0).toUInt()), message,
+                       connection);
         if (FPortal && member == QStringLiteral("org.freedesktop.portal.Inhibit.Inhibit")) {
             const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1").arg(++FLastCookie);
             return Reply(message, connection, QStringLiteral("inhibit "), QVariant::fromValue(QDBusObjectPath(path)));
@@ -84,12 +84,14 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
         return 2;
-    const TInterface offered = arguments.at(1) == QStringLiteral("portal") ? TInterface::Portal : TInterface::ScreenSaver;
+    const TInterface offered =
+        arguments.at(1) == QStringLiteral("portal") ? TInterface::Portal : TInterface::ScreenSaver;
     TRequestLog log(arguments.at(2));
     QDBusConnection bus = QDBusConnection::sessionBus();
     TFakeService service(log, offered);
-    if (!log.Open() || !bus.registerVirtualObject(QStringLiteral("/org/freedesktop"), &service, QDBusConnection::SubPath) ||
-        !bus.registerService(offered == TInterface::Portal ? PortalName : ScreenSaverName)) {
+    if (!log.Open()
+        || !bus.registerVirtualObject(QStringLiteral("/org/freedesktop"), &service, QDBusConnection::SubPath)
+        || !bus.registerService(offered == TInterface::Portal ? PortalName : ScreenSaverName)) {
         std::fprintf(stderr, "fake_screensaver: cannot serve on the session bus\n");
         return 1;
     }
