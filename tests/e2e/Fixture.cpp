@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include "tests/support/SweepWatch.h"
+
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -67,21 +69,7 @@ std::vector<int> TVislampFixture::LitLampsNow(const Layout::TLampRow& row) const
 std::vector<std::vector<int>> TVislampFixture::WatchSweep(const Layout::TLampRow& row, int lastLamp,
                                                           const std::function<void(const TScreenImage&)>& inspect) const
 {
-    std::vector<std::vector<int>> seen;
-    WaitUntil(
-        [&] {
-            const TScreenImage image = FXvfb.Grab({0, row.BarTop, FXvfb.Size().Width, Layout::BarHeight});
-            if (inspect) {
-                inspect(image);
-            }
-            const std::vector<int> lit = LitLamps(image, row);
-            if (seen.empty() || seen.back() != lit) {
-                seen.push_back(lit);
-            }
-            return lit == std::vector<int>{lastLamp};
-        },
-        5s);
-    return seen;
+    return TestSupport::WatchSweep(FXvfb, row, lastLamp, 5s, inspect);
 }
 
 TScreenImage TVislampFixture::WaitForUniform(TScreenRect area, std::uint32_t colour) const

@@ -1,5 +1,7 @@
 #include "WineFixture.h"
 
+#include "tests/support/SweepWatch.h"
+
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Pixels.h"
 
@@ -155,21 +157,7 @@ bool TWineFixture::WaitForScreen(TScreenRect area, const std::function<bool(cons
 std::vector<std::vector<int>> TWineFixture::WatchSweep(const Layout::TLampRow& row, int lastLamp,
                                                        const std::function<void(const TScreenImage&)>& inspect) const
 {
-    std::vector<std::vector<int>> seen;
-    WaitUntil(
-        [&] {
-            const TScreenImage image = FXvfb.Grab({0, row.BarTop, FXvfb.Size().Width, Layout::BarHeight});
-            if (inspect) {
-                inspect(image);
-            }
-            const std::vector<int> lit = LitLamps(image, row);
-            if (seen.empty() || seen.back() != lit) {
-                seen.push_back(lit);
-            }
-            return lit == std::vector<int>{lastLamp};
-        },
-        10s);
-    return seen;
+    return TestSupport::WatchSweep(FXvfb, row, lastLamp, 10s, inspect);
 }
 
 // Wine draws the frame of an unmanaged window itself: equal borders left, right and

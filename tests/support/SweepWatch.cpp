@@ -1,0 +1,29 @@
+#include "tests/support/SweepWatch.h"
+
+#include "tests/support/Pixels.h"
+#include "tests/support/Wait.h"
+
+namespace TestSupport {
+
+std::vector<std::vector<int>> WatchSweep(const TXvfb& xvfb, const Layout::TLampRow& row, int lastLamp,
+                                         std::chrono::milliseconds timeout,
+                                         const std::function<void(const TScreenImage&)>& inspect)
+{
+    std::vector<std::vector<int>> seen;
+    WaitUntil(
+        [&] {
+            const TScreenImage image = xvfb.Grab({0, row.BarTop, xvfb.Size().Width, Layout::BarHeight});
+            if (inspect) {
+                inspect(image);
+            }
+            const std::vector<int> lit = LitLamps(image, row);
+            if (seen.empty() || seen.back() != lit) {
+                seen.push_back(lit);
+            }
+            return lit == std::vector<int>{lastLamp};
+        },
+        timeout);
+    return seen;
+}
+
+} // namespace TestSupport
