@@ -9,6 +9,8 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Geometry.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,16 @@ public:
 
     // The primary screen, which the window covers exactly.
     virtual TSize ScreenSize() const = 0;
+    // Memory for the screen surface's size.Width x size.Height pixels, where the host shows
+    // pixels straight from memory it shares with the display, so that no other copy of the
+    // surface is kept; empty, and the window keeps its own, where it does not. Asked for
+    // whenever the surface is sized; the memory stays valid until the next call or the
+    // host's end, and the host reads it only to present what the window says it changed.
+    virtual std::span<std::uint32_t> ScreenPixels(TSize size)
+    {
+        (void)size;
+        return {};
+    }
     // In client coordinates, as it is now (not taken from the event being handled). When the
     // pointer is not over the window (another monitor, a window above it) the answer is a point
     // that no rectangle of the window contains, such as (-1, -1), as if it had left the screen.

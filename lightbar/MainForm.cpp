@@ -33,7 +33,7 @@ void TVislampForm::FormCreate()
 
     FCloseBoxRect = {width - CloseBoxSize, 0, width, CloseBoxSize};
     FBackBuffer.SetSize(width, height, Black);
-    FScreen.SetSize(width, height, Black);
+    FScreen.SetSize(width, height, Black, FHost.ScreenPixels({width, height}));
     FBufferRect = FBackBuffer.Bounds();
 
     // As many lamps as fit with the full row's gaps, the row centred.

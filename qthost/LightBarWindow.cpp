@@ -81,6 +81,19 @@ TSize TLightBarWindow::ScreenSize() const
     return {size.width(), size.height()};
 }
 
+// On X11 the surface is memory the X server shares: Qt's backing store, a third full-screen
+// copy of the picture, is then never made, and presenting a step waits for no reply.
+std::span<std::uint32_t> TLightBarWindow::ScreenPixels(TSize size)
+{
+    FPresenter.reset();
+    // Painted on screen, the window gets no backing store; set before the native window exists.
+    setAttribute(Qt::WA_PaintOnScreen);
+    if (devicePixelRatioF() == 1.0)
+        FPresenter = TX11Presenter::Create(winId(), size);
+    setAttribute(Qt::WA_PaintOnScreen, FPresenter != nullptr);
+    return FPresenter ? FPresenter->Pixels() : std::span<std::uint32_t>{};
+}
+
 TPoint TLightBarWindow::PointerPosition() const
 {
     return FPointer;
@@ -305,6 +318,13 @@ bool TLightBarWindow::Call(TAction&& action)
 void TLightBarWindow::PresentScreenChanges()
 {
     FForm->TakeScreenChanges(FScreenChanges);
+    if (FPresenter) {
+        if (FScreenChanges.empty())
+            return;
+        for (const TRect& rect : FScreenChanges)
+            FPresenter->Present(rect);
+        return FPresenter->Flush();
+    }
     if (FPresentation == TPresentation::Queued) {
         for (const TRect& rect : FScreenChanges)
             update(rect.Left, rect.Top, rect.Width(), rect.Height());
@@ -317,10 +337,31 @@ void TLightBarWindow::PresentScreenChanges()
         repaint(changed);
 }
 
+QPaintEngine* TLightBarWindow::paintEngine() const
+{
+    return FPresenter ? nullptr : QWidget::paintEngine();
+}
+
 void TLightBarWindow::paintEvent(QPaintEvent* event)
 {
+    if (FPresenter) {
+        for (const QRect& rect : event->region())
+            FPresenter->Present({rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
+        FPresenter->Flush();
+    } else {
+        PaintFromSurface(event->region());
+    }
+    if (!FStartupFinished && !FSurface.isNull()) {
+        FStartupFinished = true;
+        QMetaObject::invokeMethod(
+            this, [this] { FinishStartup(); }, Qt::QueuedConnection);
+    }
+}
+
+void TLightBarWindow::PaintFromSurface(const QRegion& region)
+{
     QPainter painter(this);
-    for (const QRect& rect : event->region()) {
+    for (const QRect& rect : region) {
         const QRect shown = rect.intersected(FSurface.rect());
         if (!shown.isEmpty())
             painter.drawImage(shown, FSurface, shown);
@@ -329,11 +370,6 @@ void TLightBarWindow::paintEvent(QPaintEvent* event)
             for (const QRect& rest : QRegion(rect).subtracted(shown))
                 painter.fillRect(rest, Qt::black);
         }
-    }
-    if (!FStartupFinished && !FSurface.isNull()) {
-        FStartupFinished = true;
-        QMetaObject::invokeMethod(
-            this, [this] { FinishStartup(); }, Qt::QueuedConnection);
     }
 }
 

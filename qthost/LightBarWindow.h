@@ -8,10 +8,12 @@
 #include "qthost/ScreenAwake.h"
 #include "qthost/ShortcutLetters.h"
 #include "qthost/WakeTimer.h"
+#include "qthost/X11Presenter.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +34,7 @@ public:
     void Activate();
 
     TSize ScreenSize() const override;
+    std::span<std::uint32_t> ScreenPixels(TSize size) override;
     TPoint PointerPosition() const override;
     void SetTimer(TTimerState state) override;
     void RequestRepaint() override;
@@ -50,6 +53,7 @@ protected:
     // The application's standard error box; tests replace it so that no modal box stops them.
     virtual void ShowError(const QString& message);
 
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -78,6 +82,7 @@ private:
     void ScheduleTicks();
     void TicksWoken();
     void PresentScreenChanges();
+    void PaintFromSurface(const QRegion& region);
     void RunRequestedPaint();
     void ForwardPress(QMouseEvent* event, TClickArming arming);
     void KeepPointer(QPoint position);
@@ -87,6 +92,9 @@ private:
     std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
     // Wrapped once around the form's screen pixels, whose size is fixed after FormCreate.
     QImage FSurface;
+    // Where the display shares memory with us, the surface lives there and is shown from it;
+    // otherwise through Qt's backing store.
+    std::unique_ptr<TX11Presenter> FPresenter;
     TTickSchedule FTicks;
     TWakeTimer FWakeTimer{[this] { TicksWoken(); }};
     bool FTimerEnabled = false;

@@ -16,6 +16,8 @@ packages=(
   libxss-dev
   # shortcuts by the keyboard layout: xkbcommon, and the layouts it reads
   libxkbcommon-dev libxkbcommon-x11-dev xkb-data
+  # the screen surface shown from memory shared with the X server
+  libxcb1-dev libxcb-shm0-dev
   # a Japanese font: without one every caption draws as empty boxes
   fonts-vlgothic fontconfig
   # a virtual display for machines without one, what the demo drives it with, and xshot's Xlib

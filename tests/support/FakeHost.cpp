@@ -24,3 +24,12 @@ void TFakeHost::DrawText(TBitmap& target, TPoint topLeft, const std::string& tex
     const TSize size = MeasureText(text);
     TCanvas(target).FillRect(RectAt(topLeft.X, topLeft.Y, size.Width, size.Height), color);
 }
+
+std::span<std::uint32_t> TFakeHost::ScreenPixels(TSize size)
+{
+    if (!LendsScreenPixels)
+        return {};
+    // Not black, so that a surface that skipped filling it would show.
+    LentScreenPixels.assign(std::size_t(size.Width) * std::size_t(size.Height), 0x00ABCDEF);
+    return LentScreenPixels;
+}

@@ -22,6 +22,9 @@ public:
     int CloseRequests = 0;
     std::vector<TCueSide> Cues;
     int CueStops = 0;
+    // Memory lent for the screen surface, as a host that shares it with the display does.
+    bool LendsScreenPixels = false;
+    std::vector<std::uint32_t> LentScreenPixels;
 
     // Each character of a caption is a solid 6x12 box in its colour, so tests can see
     // where and in which colour a caption landed.
@@ -29,6 +32,7 @@ public:
     static constexpr int GlyphHeight = 12;
 
     TSize ScreenSize() const override { return Screen; }
+    std::span<std::uint32_t> ScreenPixels(TSize size) override;
     TPoint PointerPosition() const override { return Pointer; }
     void SetTimer(TTimerState state) override { Timer = state; }
     void RequestRepaint() override { ++RepaintRequests; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,25 @@ TEST(CanvasTest, LogsTheChangedRectanglesClippedToTheBitmap)
     canvas.FrameRect({1, 1, 4, 4}, Yellow, TPenMode::Xor);
     canvas.FillRect({20, 20, 30, 30}, Red);
     EXPECT_EQ(log, (std::vector<TRect>{{0, 2, 3, 4}, {1, 1, 4, 4}}));
+}
+
+TEST(BitmapTest, DrawsInLentPixelsWhenThereAreEnoughAndCopiesKeepTheirOwn)
+{
+    std::vector<std::uint32_t> lent(12, 0x123456);
+    TBitmap bitmap;
+    bitmap.SetSize(4, 4, Black, lent);
+    EXPECT_NE(bitmap.Bits(), lent.data()) << "12 pixels cannot hold 4x4";
+    bitmap.SetSize(4, 3, White, lent);
+    ASSERT_EQ(bitmap.Bits(), lent.data());
+    EXPECT_EQ(lent, std::vector<std::uint32_t>(12, White));
+
+    TBitmap copy = bitmap;
+    copy.SetPixel(1, 1, Black);
+    EXPECT_NE(copy.Bits(), lent.data());
+    EXPECT_EQ(lent[5], White);
+    const TBitmap moved = std::move(bitmap);
+    EXPECT_EQ(moved.Bits(), lent.data());
+    EXPECT_EQ(moved.Pixel(3, 2), White);
 }
 
 TEST(RegionTest, SubtractSplitsIntoDisjointPieces)

@@ -142,6 +142,31 @@ TEST_F(FormTest, EachStepPresentsOnlyTheChangedLampCellsWhileThePointerRestsElse
         ASSERT_EQ(Form->Screen().Pixel(x, bar.Top + 25), Form->FBackBuffer.Pixel(x, bar.Top + 25));
 }
 
+TEST_F(FormTest, AScreenInLentPixelsShowsWhatItsOwnPixelsWould)
+{
+    const auto drive = [this] {
+        Host.Pointer = {960, 300};
+        Create();
+        Form->FormPaint();
+        Form->ToggleRun();
+        Form->FormPaint();
+        for (int step = 0; step < 7; ++step) {
+            TicksToNextStep();
+            Form->FormPaint();
+        }
+        MoveTo(20, 20);
+        Form->FormPaint();
+        return Form->Screen();
+    };
+    Host.LendsScreenPixels = true;
+    const TBitmap lent = drive();
+    ASSERT_EQ(Form->Screen().Bits(), Host.LentScreenPixels.data());
+    Host.LendsScreenPixels = false;
+    const TBitmap own = drive();
+    ASSERT_NE(Form->Screen().Bits(), Host.LentScreenPixels.data());
+    EXPECT_TRUE(std::equal(lent.Bits(), lent.Bits() + 1920 * 1080, own.Bits()));
+}
+
 TEST_F(FormTest, IdleBarIsFramedInYellowUnlessTheGaugeShows)
 {
     Dir.Write("Vislamp.ini", "[Pref]\nPos=36\n");

@@ -1,0 +1,154 @@
+#include "qthost/X11Presenter.h"
+
+#include <QGuiApplication>
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct TFreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename TReply>
+using TReplyPtr = std::unique_ptr<TReply, TFreeReply>;
+
+xcb_connection_t* XConnection()
+{
+    auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 == nullptr ? nullptr : x11->connection();
+}
+
+const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id)
+{
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen))
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem > 0; xcb_depth_next(&depth))
+            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0; xcb_visualtype_next(&visual))
+                if (visual.data->visual_id == id)
+                    return visual.data;
+    return nullptr;
+}
+
+// The server must take our words as they are: 24 bits of colour in 32-bit little-endian
+// pixels, red in the top byte.
+bool TakesSurfacePixels(xcb_connection_t* connection, xcb_window_t window, std::uint8_t& depth)
+{
+    const TReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const TReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    if (!geometry || !attributes || geometry->depth != 24)
+        return false;
+    depth = geometry->depth;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return false;
+    bool words = false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format))
+        if (format.data->depth == depth)
+            words = format.data->bits_per_pixel == 32;
+    const xcb_visualtype_t* visual = FindVisual(setup, attributes->visual);
+    return words && visual != nullptr && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xFF0000
+        && visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
+}
+
+} // namespace
+
+std::unique_ptr<TX11Presenter> TX11Presenter::Create(std::uintptr_t window, TSize size)
+{
+    xcb_connection_t* connection = XConnection();
+    if (connection == nullptr || size.Width <= 0 || size.Height <= 0)
+        return nullptr;
+    std::unique_ptr<TX11Presenter> presenter(new TX11Presenter);
+    presenter->FConnection = connection;
+    presenter->FWindow = std::uint32_t(window);
+    if (!TakesSurfacePixels(connection, presenter->FWindow, presenter->FDepth) || !presenter->Attach(size))
+        return nullptr;
+    return presenter;
+}
+
+// Shared through a file descriptor (MIT-SHM 1.2), so the memory has no name any other process
+// could attach to, and it goes away with the last of us and the server.
+bool TX11Presenter::Attach(TSize size)
+{
+    const TReplyPtr<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(FConnection, xcb_shm_query_version(FConnection), nullptr));
+    if (!version || (version->major_version == 1 && version->minor_version < 2))
+        return false;
+    const std::size_t count = std::size_t(size.Width) * std::size_t(size.Height);
+    const std::size_t bytes = count * sizeof(std::uint32_t);
+    const int fd = memfd_create("vislamp-screen", MFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Populated at once: one call instead of a page fault for every 4 KB of the first frame.
+    void* memory = ftruncate(fd, off_t(bytes)) == 0
+        ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0)
+        : MAP_FAILED;
+    if (memory == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    FPixels = static_cast<std::uint32_t*>(memory);
+    FPixelCount = count;
+    FSize = size;
+    // The server only ever reads it; the request takes the descriptor over.
+    FSegment = xcb_generate_id(FConnection);
+    const TReplyPtr<xcb_generic_error_t> error(
+        xcb_request_check(FConnection, xcb_shm_attach_fd_checked(FConnection, FSegment, fd, 1)));
+    if (error) {
+        FSegment = 0;
+        return false;
+    }
+    FContext = xcb_generate_id(FConnection);
+    const std::uint32_t values[] = {0x000000, 0}; // black, no exposure events for our puts
+    xcb_create_gc(FConnection, FContext, FWindow, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+    return true;
+}
+
+TX11Presenter::~TX11Presenter()
+{
+    if (FContext != 0)
+        xcb_free_gc(FConnection, FContext);
+    if (FSegment != 0)
+        xcb_shm_detach(FConnection, FSegment);
+    if (FConnection != nullptr)
+        xcb_flush(FConnection);
+    if (FPixels != nullptr)
+        munmap(FPixels, FPixelCount * sizeof(std::uint32_t));
+}
+
+void TX11Presenter::Present(const TRect& rect)
+{
+    const TRect shown = rect.Intersected({0, 0, FSize.Width, FSize.Height});
+    if (shown.IsEmpty())
+        return FillBlack(rect);
+    xcb_shm_put_image(FConnection, FWindow, FContext, std::uint16_t(FSize.Width), std::uint16_t(FSize.Height),
+                      std::int16_t(shown.Left), std::int16_t(shown.Top), std::uint16_t(shown.Width()),
+                      std::uint16_t(shown.Height()), std::int16_t(shown.Left), std::int16_t(shown.Top), FDepth,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, FSegment, 0);
+    if (shown == rect)
+        return;
+    // Beyond the surface (a window the system made larger than the screen it was sized for).
+    FillBlack({rect.Left, rect.Top, rect.Right, shown.Top});
+    FillBlack({rect.Left, shown.Bottom, rect.Right, rect.Bottom});
+    FillBlack({rect.Left, shown.Top, shown.Left, shown.Bottom});
+    FillBlack({shown.Right, shown.Top, rect.Right, shown.Bottom});
+}
+
+void TX11Presenter::FillBlack(const TRect& rect)
+{
+    if (rect.IsEmpty())
+        return;
+    const xcb_rectangle_t area{std::int16_t(rect.Left), std::int16_t(rect.Top), std::uint16_t(rect.Width()),
+                               std::uint16_t(rect.Height())};
+    xcb_poly_fill_rectangle(FConnection, FWindow, FContext, 1, &area);
+}
+
+void TX11Presenter::Flush()
+{
+    xcb_flush(FConnection);
+}
