@@ -1,6 +1,7 @@
 #include "toolkit/Bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 TBitmap& TBitmap::operator=(const TBitmap& other)
@@ -8,8 +9,9 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
     if (this != &other) {
         FWidth = other.FWidth;
         FHeight = other.FHeight;
-        FPixels.assign(other.FBits, other.FBits + other.PixelCount());
-        FBits = FPixels.data();
+        Allocate();
+        if (PixelCount() > 0)
+            std::memcpy(FBits, other.FBits, PixelCount() * sizeof(std::uint32_t));
     }
     return *this;
 }
@@ -19,8 +21,7 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept
     if (this != &other) {
         FWidth = std::exchange(other.FWidth, 0);
         FHeight = std::exchange(other.FHeight, 0);
-        FPixels = std::move(other.FPixels);
-        other.FPixels.clear();
+        FOwnPixels = std::move(other.FOwnPixels);
         FBits = std::exchange(other.FBits, nullptr);
     }
     return *this;
@@ -38,11 +39,23 @@ void TBitmap::SetSize(int width, int height, TColor fill, std::span<std::uint32_
     const std::size_t count = PixelCount();
     if (count > 0 && lent.size() >= count) {
         // Lent pixels stand in for its own, which would only be a second copy.
-        FPixels = {};
+        FOwnPixels.reset();
         FBits = lent.data();
         std::fill_n(FBits, count, fill);
         return;
     }
-    FPixels.assign(count, fill);
-    FBits = FPixels.data();
+    Allocate();
+    // New storage comes zeroed, so black needs no writing: the pages of a screen's black
+    // expanse are then never given memory until something is drawn there.
+    if (fill != 0)
+        std::fill_n(FBits, count, fill);
+}
+
+void TBitmap::Allocate()
+{
+    const std::size_t bytes = PixelCount() * sizeof(std::uint32_t);
+    FOwnPixels.reset();
+    if (bytes > 0)
+        FOwnPixels = {static_cast<std::uint32_t*>(AllocatePixelStorage(bytes)), TPixelRelease{bytes}};
+    FBits = FOwnPixels.get();
 }

@@ -6,27 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
-#include <vector>
 
-template <typename TPixel>
-struct TPixelAllocator {
-    using value_type = TPixel;
-
-    TPixelAllocator() = default;
-    template <typename TOther>
-    TPixelAllocator(const TPixelAllocator<TOther>&)
-    {}
-
-    TPixel* allocate(std::size_t count) { return static_cast<TPixel*>(AllocatePixelStorage(count * sizeof(TPixel))); }
-    void deallocate(TPixel* pixels, std::size_t count) { FreePixelStorage(pixels, count * sizeof(TPixel)); }
-
-    template <typename TOther>
-    bool operator==(const TPixelAllocator<TOther>&) const
-    {
-        return true;
-    }
+// Returns pixels to AllocatePixelStorage.
+struct TPixelRelease {
+    std::size_t Bytes = 0;
+    void operator()(std::uint32_t* pixels) const { FreePixelStorage(pixels, Bytes); }
 };
 
 // A 32-bit raster, one std::uint32_t per pixel, rows top to bottom without padding. Its
@@ -63,6 +50,8 @@ private:
 
     int FWidth = 0;
     int FHeight = 0;
-    std::vector<std::uint32_t, TPixelAllocator<std::uint32_t>> FPixels;
-    std::uint32_t* FBits = nullptr; // FPixels' or the lent ones
+    void Allocate();
+
+    std::unique_ptr<std::uint32_t[], TPixelRelease> FOwnPixels;
+    std::uint32_t* FBits = nullptr; // FOwnPixels or the lent ones
 };

@@ -51,7 +51,11 @@ void TCanvas::FillRect(const TRect& rect, TColor color)
     ForEachVisiblePart(rect, [&](const TRect& part) {
         for (int y = part.Top; y < part.Bottom; ++y) {
             std::uint32_t* row = FTarget->Row(y);
-            std::fill(row + part.Left, row + part.Right, color);
+            // Only from the first pixel that differs: clearing a black screen again is then a
+            // read, and memory nothing was drawn on stays unallocated.
+            std::uint32_t* first = std::find_if(row + part.Left, row + part.Right,
+                                                [color](std::uint32_t pixel) { return pixel != color; });
+            std::fill(first, row + part.Right, color);
         }
     });
     LogChange(rect);

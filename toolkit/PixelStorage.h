@@ -7,5 +7,6 @@
 
 #include <cstddef>
 
+// Zero-filled, by the system where it can be (pages nothing has written to cost no memory).
 void* AllocatePixelStorage(std::size_t bytes);
 void FreePixelStorage(void* storage, std::size_t bytes);
