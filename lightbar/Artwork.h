@@ -5,6 +5,7 @@
 #include "toolkit/Scale.h"
 
 #include <array>
+#include <string_view>
 
 // The main window's image lists, loaded by the host from the program's resources. The images
 // are drawn for one scale: each is its logical size below at that scale (TScale's rule), in
@@ -20,10 +21,17 @@ struct TArtwork {
 inline constexpr int GaugeImageCount = 2;
 inline constexpr int CloseBoxImageCount = 1;
 
-// The scales besides 1 whose pictures the generator draws ahead and the program carries
-// (as "lamps@2x.png" and so on): the usual HiDPI screens start as fast as at 1x. At any other
-// scale the host draws them at start-up with the generator's code.
-inline constexpr std::array ShippedArtworkScales{2, 3};
+// The scales besides 1 whose pictures the generator draws ahead and the program carries, as
+// "lamps@2x.png" and so on: the steps desktops offer (125 % to 200 %, and 300 %) start as fast
+// as 1x does. At any other scale the host draws them at start-up with the generator's code,
+// which takes about as long as a bare window takes to show.
+struct TShippedScale {
+    double Scale;
+    std::string_view Suffix;
+};
+inline constexpr std::array ShippedArtworkScales{TShippedScale{1.25, "@1.25x"}, TShippedScale{1.5, "@1.5x"},
+                                                 TShippedScale{1.75, "@1.75x"}, TShippedScale{2.0, "@2x"},
+                                                 TShippedScale{3.0, "@3x"}};
 
 // Empty lists of the sizes pictures drawn at scale have.
 inline TArtwork EmptyArtworkAt(TScale scale)

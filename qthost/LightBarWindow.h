@@ -32,6 +32,8 @@ public:
     void Activate();
 
     TSize ScreenSize() const override;
+    double ScreenScale() const override;
+    TArtwork ArtworkAt(double scale) override;
     TPoint PointerPosition() const override;
     void SetTimer(TTimerState state) override;
     void RequestRepaint() override;

@@ -40,9 +40,10 @@ void WriteBytes(const TByteString& bytes, const std::filesystem::path& path)
 }
 
 // The main window's pictures for a HiDPI screen: "lamps@2x.png" and so on.
-void WriteScaledPngs(int scale, const std::filesystem::path& directory)
+void WriteScaledPngs(const TShippedScale& shipped, const std::filesystem::path& directory)
 {
-    const std::string suffix = "@" + std::to_string(scale) + "x.png";
+    const std::string suffix = std::string(shipped.Suffix) + ".png";
+    const double scale = shipped.Scale;
     WritePng(JoinHorizontally(Series(LampImageCount, MakeLampImage, scale)), directory / ("lamps" + suffix));
     WritePng(JoinHorizontally(Series(GaugeImageCount, MakeGaugeSegmentImage, scale)), directory / ("gauge" + suffix));
     WritePng(MakeCloseBoxImage(scale), directory / ("closebox" + suffix));
@@ -53,8 +54,8 @@ void WritePngs(const std::filesystem::path& directory)
     WritePng(JoinHorizontally(Series(LampImageCount, MakeLampImage)), directory / "lamps.png");
     WritePng(JoinHorizontally(Series(GaugeImageCount, MakeGaugeSegmentImage)), directory / "gauge.png");
     WritePng(MakeCloseBoxImage(), directory / "closebox.png");
-    for (const int scale : ShippedArtworkScales)
-        WriteScaledPngs(scale, directory);
+    for (const TShippedScale& shipped : ShippedArtworkScales)
+        WriteScaledPngs(shipped, directory);
     WritePng(MakeCursorImage(1), directory / "cursor1.png");
     WritePng(MakeCursorImage(2), directory / "cursor2.png");
     for (int color = 0; color < LampColorCount; ++color)
