@@ -3,8 +3,8 @@
 #include "toolkit/Geometry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <limits>
 
 // Device pixels per logical pixel (a screen's device pixel ratio: 2 on a "200 %" screen), and
 // the one rule that turns a logical coordinate into a device one: times the factor, rounded to
@@ -25,7 +25,8 @@ public:
     int ToDevice(int logical) const
     {
         const double device = std::floor(logical * FFactor + 0.5);
-        return int(std::clamp(device, double(INT_MIN), double(INT_MAX)));
+        return int(
+            std::clamp(device, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
     }
     TPoint ToDevice(TPoint logical) const { return {ToDevice(logical.X), ToDevice(logical.Y)}; }
     TSize ToDevice(TSize logical) const { return {ToDevice(logical.Width), ToDevice(logical.Height)}; }
