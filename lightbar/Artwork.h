@@ -24,7 +24,7 @@ inline constexpr int CloseBoxImageCount = 1;
 // The scales besides 1 whose pictures the generator draws ahead and the program carries, as
 // "lamps@2x.png" and so on: the steps desktops offer (125 % to 200 %, and 300 %) start as fast
 // as 1x does. At any other scale the host draws them at start-up with the generator's code,
-// which takes about as long as a bare window takes to show.
+// which adds some tens of milliseconds to the start.
 struct TShippedScale {
     double Scale;
     std::string_view Suffix;
