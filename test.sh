@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh --tests --windows
 
 cmake --preset asan
-cmake --build --preset asan --target unit_tests gui_tests
+cmake --build --preset asan --target unit_tests gui_tests artgen
 ctest --preset asan -L 'unit|gui' -j2
 
 tests/fuzz/run-fuzz.sh

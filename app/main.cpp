@@ -25,7 +25,8 @@ namespace {
 void RunMainWindow(QApplication& application, const TSingleInstance& instance, const TSessionOverrides& overrides)
 {
     TLightBarWindow window;
-    TVislampForm form(window, LoadArtwork(), SettingsFileName(QCoreApplication::applicationDirPath().toStdString()));
+    TVislampForm form(window, LoadArtwork(window.ScreenScale()),
+                      SettingsFileName(QCoreApplication::applicationDirPath().toStdString()));
     form.SetSessionOverrides(overrides);
     // Before the window shows: a signal that comes while it opens waits in the pipe
     // and closes the window, settings written, as soon as the loop runs.
@@ -73,6 +74,9 @@ int main(int argc, char* argv[])
         instance.ActivateFirst();
         return 255;
     }
+    // Fractional screen scales (125 %, 150 %) are kept as they are, not rounded: the window
+    // draws at the display's own resolution at any scale.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     std::optional<QApplication> application;
     try {
         application.emplace(argc, argv);

@@ -4,6 +4,7 @@
 // the window asks of its host; TFormEvents is what a host calls on the window. The Qt
 // host, the Win32 host and the tests' fake host each keep every rule written here.
 
+#include "lightbar/Artwork.h"
 #include "lightbar/LampSettings.h"
 #include "lightbar/Session.h"
 #include "toolkit/Bitmap.h"
@@ -40,9 +41,19 @@ class THost {
 public:
     virtual ~THost() = default;
 
-    // The primary screen, which the window covers exactly.
+    // The primary screen, which the window covers exactly, in logical pixels. Every coordinate
+    // of this contract is in logical pixels (the layout's, the pointer's, the settings file's),
+    // except the pixels of Screen() and the changes taken from it, which are device pixels.
     virtual TSize ScreenSize() const = 0;
-    // Memory for the screen surface's size.Width x size.Height pixels, where the host shows
+    // Device pixels per logical pixel on that screen (its device pixel ratio: 2 on a "200 %"
+    // screen, 1.25, 1.5 or 1.75 on fractional ones). Read in FormCreate: the screen surface is
+    // then ScreenSize() times this, each side rounded to the nearest pixel (TScale's rule). A
+    // host that draws 1:1 whatever the screen says keeps the default.
+    virtual double ScreenScale() const { return 1.0; }
+    // The window's pictures drawn for that scale (TArtwork's rule); asked in FormCreate when the
+    // artwork the window was made with is for another scale. The default has none.
+    virtual TArtwork ArtworkAt(double scale) { return EmptyArtworkAt(TScale(scale)); }
+    // Memory for the screen surface's size.Width x size.Height device pixels, where the host shows
     // pixels straight from memory it shares with the display, so that no other copy of the
     // surface is kept; empty, and the window keeps its own, where it does not. Asked for
     // whenever the surface is sized; the memory stays valid until the next call or the
@@ -80,7 +91,9 @@ public:
     virtual void CloseWindow() = 0;
 
     // UTF-8 captions in the default UI font at 8 points, unsmoothed, transparent background:
-    // only the glyphs' pixels change.
+    // only the glyphs' pixels change. Sizes and topLeft are logical; target is one of the
+    // window's bitmaps, in device pixels at ScreenScale(), and the glyphs are drawn at that
+    // resolution (the font at 8 points times the scale), not enlarged from 1x.
     virtual TSize MeasureText(const std::string& text) = 0;
     virtual void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) = 0;
 
@@ -131,10 +144,12 @@ public:
     // Modifier keys pressed on their own are never sent: only the key they modify.
     virtual void FormKeyDown(TKey key, TShiftState shift) = 0;
 
-    // What stands on the screen. Its pixels keep their address and size from FormCreate on,
-    // so a host may wrap them once.
+    // What stands on the screen, in device pixels (ScreenSize() at ScreenScale()); a host shows
+    // them one to one. Its pixels keep their address and size from FormCreate on, so a host may
+    // wrap them once.
     virtual const TBitmap& Screen() const = 0;
-    // Replaces changes with the rectangles of Screen() changed since the last take. Taking
-    // into the same vector each time keeps its capacity, so a tick allocates nothing.
+    // Replaces changes with the rectangles of Screen() changed since the last take, in its
+    // device pixels. Taking into the same vector each time keeps its capacity, so a tick
+    // allocates nothing.
     virtual void TakeScreenChanges(std::vector<TRect>& changes) = 0;
 };

@@ -32,9 +32,11 @@ void TVislampForm::FormCreate()
     const int height = std::max(screen.Height, 0);
 
     FCloseBoxRect = {width - CloseBoxSize, 0, width, CloseBoxSize};
-    FBackBuffer.SetSize(width, height, Black);
-    FScreen.SetSize(width, height, Black, FHost.ScreenPixels({width, height}));
-    FBufferRect = FBackBuffer.Bounds();
+    UseScale(TScale(FHost.ScreenScale()));
+    const TSize device = FScale.ToDevice(TSize{width, height});
+    FBackBuffer.SetSize(device.Width, device.Height, Black);
+    FScreen.SetSize(device.Width, device.Height, Black, FHost.ScreenPixels(device));
+    FBufferRect = {0, 0, width, height};
 
     // As many lamps as fit with the full row's gaps, the row centred.
     FMaxLamps = (width + LampGapAtFullRow) / LampPitch;
@@ -50,6 +52,19 @@ void TVislampForm::FormCreate()
 
     FBarRect = {0, FBarTop, width, FBarTop + FBarHeight};
     FDragFrameRect = FBarRect;
+}
+
+// The layout stays in logical pixels; the bitmaps, the canvases and the pictures follow the
+// screen's scale.
+void TVislampForm::UseScale(TScale scale)
+{
+    FScale = scale;
+    FBackCanvas.SetScale(scale);
+    FScreenCanvas.SetScale(scale);
+    if (FArtwork.Scale != scale.Factor())
+        FArtwork = FHost.ArtworkAt(scale.Factor());
+    if (!IsCompleteAt(FArtwork, scale))
+        throw TException("画像の大きさが正しくありません");
 }
 
 int TVislampForm::ComputeLampGap() const

@@ -80,6 +80,7 @@ public:
 protected:
     // Layout (MainForm.cpp)
     void LayoutButtons();
+    void UseScale(TScale scale);
     int ComputeLampGap() const;
 
     // Settings file (MainSettings.cpp)
@@ -132,6 +133,9 @@ protected:
 
     THost& FHost;
     TArtwork FArtwork;
+    // Device pixels per logical pixel: the two bitmaps are in device pixels, every rectangle
+    // and position of the layout in logical ones.
+    TScale FScale;
 
     std::string FSettingsFileName;
     int FCurLamp = 0;

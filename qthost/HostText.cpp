@@ -1,5 +1,7 @@
 #include "qthost/HostText.h"
 
+#include "toolkit/Scale.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -23,12 +25,15 @@ TSize THostText::Measure(const std::string& text) const
     return {FMetrics.horizontalAdvance(QString::fromStdString(text)), FMetrics.height()};
 }
 
-void THostText::Draw(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) const
+void THostText::Draw(TBitmap& target, TPoint topLeft, const std::string& text, TColor color, double scale) const
 {
     if (target.Width() <= 0 || target.Height() <= 0)
         return;
     QImage image(reinterpret_cast<uchar*>(target.Bits()), target.Width(), target.Height(),
                  qsizetype(target.Width()) * 4, QImage::Format_RGB32);
+    // The painter then places the text in logical pixels and renders the glyphs at the
+    // image's own resolution, from the font's outlines rather than its 1x bitmaps.
+    image.setDevicePixelRatio(TScale(scale).Factor());
     QPainter painter(&image);
     painter.setFont(FFont);
     painter.setPen(QColor(RedOf(color), GreenOf(color), BlueOf(color)));

@@ -17,8 +17,9 @@ public:
 
     const QFont& Font() const { return FFont; }
     TSize Measure(const std::string& text) const;
-    // Transparent background: only the glyphs' pixels change.
-    void Draw(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) const;
+    // Transparent background: only the glyphs' pixels change. topLeft is logical; target holds
+    // device pixels at scale, and the glyphs are drawn at that resolution.
+    void Draw(TBitmap& target, TPoint topLeft, const std::string& text, TColor color, double scale = 1.0) const;
 
 private:
     QFont FFont;

@@ -88,10 +88,20 @@ std::span<std::uint32_t> TLightBarWindow::ScreenPixels(TSize size)
     FPresenter.reset();
     // Painted on screen, the window gets no backing store; set before the native window exists.
     setAttribute(Qt::WA_PaintOnScreen);
-    if (devicePixelRatioF() == 1.0)
-        FPresenter = TX11Presenter::Create(winId(), size);
+    FPresenter = TX11Presenter::Create(winId(), size);
     setAttribute(Qt::WA_PaintOnScreen, FPresenter != nullptr);
     return FPresenter ? FPresenter->Pixels() : std::span<std::uint32_t>{};
+}
+
+// Qt's device pixel ratio of the screen: the surface is drawn at the display's resolution.
+double TLightBarWindow::ScreenScale() const
+{
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+TArtwork TLightBarWindow::ArtworkAt(double scale)
+{
+    return LoadArtwork(scale);
 }
 
 TPoint TLightBarWindow::PointerPosition() const
@@ -217,7 +227,7 @@ TSize TLightBarWindow::MeasureText(const std::string& text)
 
 void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
 {
-    Text().Draw(target, topLeft, text, color);
+    Text().Draw(target, topLeft, text, color, ScreenScale());
 }
 
 void TLightBarWindow::PrepareCues()
@@ -315,6 +325,28 @@ bool TLightBarWindow::Call(TAction&& action)
     return succeeded;
 }
 
+namespace {
+
+// Qt takes widget rectangles in logical pixels; these cover the device rectangle whole.
+QRect LogicalCover(const TRect& device, double ratio)
+{
+    const int left = int(std::floor(device.Left / ratio));
+    const int top = int(std::floor(device.Top / ratio));
+    return QRect(QPoint(left, top),
+                 QPoint(int(std::ceil(device.Right / ratio)) - 1, int(std::ceil(device.Bottom / ratio)) - 1));
+}
+
+QRect DeviceCover(const QRect& logical, double ratio)
+{
+    const int left = int(std::floor(logical.left() * ratio));
+    const int top = int(std::floor(logical.top() * ratio));
+    return QRect(
+        QPoint(left, top),
+        QPoint(int(std::ceil((logical.right() + 1) * ratio)) - 1, int(std::ceil((logical.bottom() + 1) * ratio)) - 1));
+}
+
+} // namespace
+
 void TLightBarWindow::PresentScreenChanges()
 {
     FForm->TakeScreenChanges(FScreenChanges);
@@ -325,14 +357,15 @@ void TLightBarWindow::PresentScreenChanges()
             FPresenter->Present(rect);
         return FPresenter->Flush();
     }
+    const double ratio = devicePixelRatioF();
     if (FPresentation == TPresentation::Queued) {
         for (const TRect& rect : FScreenChanges)
-            update(rect.Left, rect.Top, rect.Width(), rect.Height());
+            update(LogicalCover(rect, ratio));
         return;
     }
     QRegion changed;
     for (const TRect& rect : FScreenChanges)
-        changed += QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+        changed += LogicalCover(rect, ratio);
     if (!changed.isEmpty())
         repaint(changed);
 }
@@ -342,11 +375,16 @@ QPaintEngine* TLightBarWindow::paintEngine() const
     return FPresenter ? nullptr : QWidget::paintEngine();
 }
 
+// The surface holds device pixels, which go to the screen one to one, so nothing is scaled,
+// and so blurred or doubled, on the way.
 void TLightBarWindow::paintEvent(QPaintEvent* event)
 {
     if (FPresenter) {
-        for (const QRect& rect : event->region())
-            FPresenter->Present({rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
+        const double ratio = devicePixelRatioF();
+        for (const QRect& rect : event->region()) {
+            const QRect device = DeviceCover(rect, ratio);
+            FPresenter->Present({device.left(), device.top(), device.right() + 1, device.bottom() + 1});
+        }
         FPresenter->Flush();
     } else {
         PaintFromSurface(event->region());
@@ -358,16 +396,20 @@ void TLightBarWindow::paintEvent(QPaintEvent* event)
     }
 }
 
+// The painter works in device pixels here.
 void TLightBarWindow::PaintFromSurface(const QRegion& region)
 {
     QPainter painter(this);
+    const double ratio = devicePixelRatioF();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
     for (const QRect& rect : region) {
-        const QRect shown = rect.intersected(FSurface.rect());
+        const QRect device = DeviceCover(rect, ratio);
+        const QRect shown = device.intersected(FSurface.rect());
         if (!shown.isEmpty())
-            painter.drawImage(shown, FSurface, shown);
+            painter.drawImage(shown.topLeft(), FSurface, shown);
         // Outside the surface (before FormCreate, after FormClose) the window is black.
-        if (shown != rect) {
-            for (const QRect& rest : QRegion(rect).subtracted(shown))
+        if (shown != device) {
+            for (const QRect& rest : QRegion(device).subtracted(shown))
                 painter.fillRect(rest, Qt::black);
         }
     }

@@ -35,6 +35,8 @@ public:
 
     TSize ScreenSize() const override;
     std::span<std::uint32_t> ScreenPixels(TSize size) override;
+    double ScreenScale() const override;
+    TArtwork ArtworkAt(double scale) override;
     TPoint PointerPosition() const override;
     void SetTimer(TTimerState state) override;
     void RequestRepaint() override;

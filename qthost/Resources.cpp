@@ -1,8 +1,11 @@
 #include "qthost/Resources.h"
 
 #include "toolkit/Exception.h"
+#include "tools/artgen/Artwork.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitResourceData()
@@ -48,16 +51,35 @@ TImageList SliceStrip(const QImage& strip, int width, int height)
     return list;
 }
 
-TArtwork LoadArtwork()
+namespace {
+
+// The strips drawn ahead for a scale: "lamps.png" at 1, "lamps@2x.png" at 2.
+TArtwork LoadShippedArtwork(double scale, std::string_view suffix)
 {
-    TArtwork artwork;
-    artwork.Lamps = SliceStrip(LoadResourceImage(":/lamps.png"), LampSize, LampSize);
-    artwork.Gauge =
-        SliceStrip(LoadResourceImage(":/gauge.png"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
-    artwork.CloseBox = SliceStrip(LoadResourceImage(":/closebox.png"), CloseBoxSize, CloseBoxSize);
-    if (artwork.Lamps.Count() != LampImageCount)
+    TArtwork artwork = EmptyArtworkAt(TScale(scale));
+    const auto load = [suffix](const TImageList& sizes, std::string_view name) {
+        const std::string path = ":/" + std::string(name) + std::string(suffix) + ".png";
+        return SliceStrip(LoadResourceImage(QString::fromStdString(path)), sizes.Width(), sizes.Height());
+    };
+    artwork.Lamps = load(artwork.Lamps, "lamps");
+    artwork.Gauge = load(artwork.Gauge, "gauge");
+    artwork.CloseBox = load(artwork.CloseBox, "closebox");
+    if (!IsCompleteAt(artwork, TScale(scale)))
         throw TException("画像の数が正しくありません");
     return artwork;
+}
+
+} // namespace
+
+TArtwork LoadArtwork(double scale)
+{
+    const double factor = TScale(scale).Factor();
+    if (factor == 1.0)
+        return LoadShippedArtwork(1.0, {});
+    for (const TShippedScale& shipped : ShippedArtworkScales)
+        if (factor == shipped.Scale)
+            return LoadShippedArtwork(factor, shipped.Suffix);
+    return MakeWindowArtwork(factor);
 }
 
 QIcon LoadWindowIcon()

@@ -18,7 +18,9 @@ QImage LoadResourceImage(const QString& path);
 // Cuts a horizontal strip into images of width x height, left to right.
 TImageList SliceStrip(const QImage& strip, int width, int height);
 
-// Throws TException when an image is missing or of the wrong size.
-TArtwork LoadArtwork();
+// The main window's pictures at a scale: those compiled in at 1 and at ShippedArtworkScales,
+// drawn now by the generator's code at any other. Throws TException when an image is missing
+// or of the wrong size.
+TArtwork LoadArtwork(double scale = 1.0);
 
 QIcon LoadWindowIcon();

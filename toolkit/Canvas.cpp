@@ -33,7 +33,7 @@ void TCanvas::ForEachVisiblePart(const TRect& rect, TVisit&& visit)
         return;
     }
     for (const TRect& allowed : FClip->Rects()) {
-        const TRect part = inside.Intersected(allowed);
+        const TRect part = inside.Intersected(FScale.ToDevice(allowed));
         if (!part.IsEmpty())
             visit(part);
     }
@@ -48,7 +48,12 @@ void TCanvas::LogChange(const TRect& rect)
 
 void TCanvas::FillRect(const TRect& rect, TColor color)
 {
-    ForEachVisiblePart(rect, [&](const TRect& part) {
+    Fill(FScale.ToDevice(rect), color);
+}
+
+void TCanvas::Fill(const TRect& device, TColor color)
+{
+    ForEachVisiblePart(device, [&](const TRect& part) {
         for (int y = part.Top; y < part.Bottom; ++y) {
             std::uint32_t* row = FTarget->Row(y);
             // Only from the first pixel that differs: clearing a black screen again is then a
@@ -58,7 +63,7 @@ void TCanvas::FillRect(const TRect& rect, TColor color)
             std::fill(first, row + part.Right, color);
         }
     });
-    LogChange(rect);
+    LogChange(device);
 }
 
 void TCanvas::Span(int x0, int x1, int y, TColor color, TPenMode mode)
@@ -70,20 +75,28 @@ void TCanvas::Span(int x0, int x1, int y, TColor color, TPenMode mode)
     });
 }
 
+// Bands that never overlap (top, bottom, then the sides between them), so that each pixel
+// is written once however thin the rectangle is.
 void TCanvas::Frame(const TRect& rect, TColor color, TPenMode mode, TCorners corners)
 {
-    if (rect.IsEmpty())
+    const TRect device = FScale.ToDevice(rect);
+    if (device.IsEmpty())
         return;
-    const int inset = corners == TCorners::Round ? 1 : 0;
-    Span(rect.Left + inset, rect.Right - inset, rect.Top, color, mode);
-    if (rect.Height() > 1)
-        Span(rect.Left + inset, rect.Right - inset, rect.Bottom - 1, color, mode);
-    for (int y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
-        Span(rect.Left, rect.Left + 1, y, color, mode);
-        if (rect.Width() > 1)
-            Span(rect.Right - 1, rect.Right, y, color, mode);
+    const int line = FScale.LineWidth();
+    const int topEnd = std::min(device.Top + line, device.Bottom);
+    const int bottomStart = std::max(device.Bottom - line, topEnd);
+    const int leftEnd = std::min(device.Left + line, device.Right);
+    const int rightStart = std::max(device.Right - line, leftEnd);
+    const int inset = corners == TCorners::Round ? line : 0;
+    for (int y = device.Top; y < topEnd; ++y)
+        Span(device.Left + inset, device.Right - inset, y, color, mode);
+    for (int y = bottomStart; y < device.Bottom; ++y)
+        Span(device.Left + inset, device.Right - inset, y, color, mode);
+    for (int y = topEnd; y < bottomStart; ++y) {
+        Span(device.Left, leftEnd, y, color, mode);
+        Span(rightStart, device.Right, y, color, mode);
     }
-    LogChange(rect);
+    LogChange(device);
 }
 
 void TCanvas::FrameRect(const TRect& rect, TColor color, TPenMode mode)
@@ -98,18 +111,22 @@ void TCanvas::RoundFrameRect(const TRect& rect, TColor color, TPenMode mode)
 
 void TCanvas::Rectangle(const TRect& rect, TColor penColor, TColor brushColor)
 {
-    FillRect({rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1}, brushColor);
+    const TRect device = FScale.ToDevice(rect);
+    const int line = FScale.LineWidth();
+    Fill({device.Left + line, device.Top + line, device.Right - line, device.Bottom - line}, brushColor);
     FrameRect(rect, penColor);
 }
 
 void TCanvas::CopyRect(TPoint dest, const TBitmap& source, const TRect& sourceRect)
 {
     // Clip the source first, moving the destination by as much as the source lost.
-    const TRect from = sourceRect.Intersected(source.Bounds());
+    const TRect sourceDevice = FScale.ToDevice(sourceRect);
+    const TRect from = sourceDevice.Intersected(source.Bounds());
     if (from.IsEmpty())
         return;
-    const int dx = dest.X - sourceRect.Left;
-    const int dy = dest.Y - sourceRect.Top;
+    const TPoint destDevice = FScale.ToDevice(dest);
+    const int dx = destDevice.X - sourceDevice.Left;
+    const int dy = destDevice.Y - sourceDevice.Top;
     const TRect to = from.Translated(dx, dy);
     ForEachVisiblePart(to, [&](const TRect& part) {
         for (int y = part.Top; y < part.Bottom; ++y) {
@@ -123,7 +140,8 @@ void TCanvas::CopyRect(TPoint dest, const TBitmap& source, const TRect& sourceRe
 void TCanvas::CopyChanges(const TRect& rect, const TBitmap& source)
 {
     FChangedAreas.Clear();
-    ForEachVisiblePart(rect.Intersected(source.Bounds()), [&](const TRect& part) { CopyChangedRuns(part, source); });
+    ForEachVisiblePart(FScale.ToDevice(rect).Intersected(source.Bounds()),
+                       [&](const TRect& part) { CopyChangedRuns(part, source); });
     if (FChangeLog)
         FChangedAreas.MoveTo(*FChangeLog);
 }
@@ -169,8 +187,10 @@ void TCanvas::CopyChangedRuns(const TRect& part, const TBitmap& source)
     }
 }
 
-void TCanvas::Draw(int x, int y, const TImage& image)
+void TCanvas::Draw(int left, int top, const TImage& image)
 {
+    const int x = FScale.ToDevice(left);
+    const int y = FScale.ToDevice(top);
     const TRect area = RectAt(x, y, image.Width, image.Height);
     ForEachVisiblePart(area, [&](const TRect& part) {
         for (int row = part.Top; row < part.Bottom; ++row) {

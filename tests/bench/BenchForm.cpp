@@ -6,9 +6,10 @@
 
 #include <stdexcept>
 
-TSweepingForm::TSweepingForm(TSize screen) : Form(Host, TestArtwork(), SettingsFileName(Dir.Path()))
+TSweepingForm::TSweepingForm(TSize screen, double scale) : Form(Host, TestArtwork(scale), SettingsFileName(Dir.Path()))
 {
     Host.Screen = screen;
+    Host.Scale = scale;
     const TestSupport::TScreenPoint rest = TestSupport::Layout::RestingPointer({screen.Width, screen.Height});
     Host.Pointer = {rest.X, rest.Y};
     Form.FormCreate();

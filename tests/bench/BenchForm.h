@@ -11,7 +11,8 @@
 // driven by hand and the settings directory private: the sweep's own cost, without Qt.
 class TSweepingForm {
 public:
-    explicit TSweepingForm(TSize screen = {1920, 1080});
+    // screen in logical pixels; the bitmaps are that at scale.
+    explicit TSweepingForm(TSize screen = {1920, 1080}, double scale = 1.0);
 
     // Timer ticks until one of them steps (asks for a repaint); returns how many it took.
     int TickToStep();

@@ -61,9 +61,8 @@ void TimerTick(benchmark::State& state)
 BENCHMARK(TimerTick);
 
 // The ticks up to a step, the repaint it asks for, and the host taking the changed rectangles.
-void Step(benchmark::State& state)
+void TakeSteps(benchmark::State& state, TSweepingForm& sweep)
 {
-    TSweepingForm sweep(ScreenOf(state));
     TAllocationProbe probe(state);
     for (auto _ : state) {
         sweep.TickToStep();
@@ -72,7 +71,22 @@ void Step(benchmark::State& state)
         benchmark::DoNotOptimize(sweep.Changes.data());
     }
 }
+
+void Step(benchmark::State& state)
+{
+    TSweepingForm sweep(ScreenOf(state));
+    TakeSteps(state, sweep);
+}
 BENCHMARK(Step)->Apply(Screens);
+
+// The same on a 1920x1080 logical screen at a HiDPI scale (in percent): the bitmaps and the
+// bar are in device pixels, so a step costs what the bar's device area does.
+void StepAtScale(benchmark::State& state)
+{
+    TSweepingForm sweep({1920, 1080}, double(state.range(0)) / 100.0);
+    TakeSteps(state, sweep);
+}
+BENCHMARK(StepAtScale)->ArgName("percent")->Arg(125)->Arg(200);
 
 // FormPaint alone in paint state 2: the bar copied from the back buffer to the screen surface.
 void FormPaintState2(benchmark::State& state)

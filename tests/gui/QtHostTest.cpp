@@ -1,6 +1,7 @@
 // The Qt host of the main window: event translation, presentation of the
 // screen surface, window flags, cursors, text and artwork.
 #include "qthost/HostCursors.h"
+#include "qthost/HostText.h"
 #include "qthost/LightBarWindow.h"
 #include "qthost/Resources.h"
 #include "toolkit/Exception.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -427,6 +430,58 @@ TEST_F(QtHostTest, DifferentKanjiDrawDifferently)
         for (int x = 0; x < 20; ++x)
             differing += first.Pixel(x, y) != second.Pixel(x, y);
     EXPECT_GT(differing, 10);
+}
+
+// The pixels in colour within an image, and whether each aligned 2x2 block of them is one
+// colour, as when a 1x picture is doubled.
+struct TInk {
+    int Pixels = 0;
+    TRect Box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    bool Doubled = true;
+};
+
+TInk InkOf(const TBitmap& bitmap, TColor ink)
+{
+    TInk found;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            if (bitmap.Pixel(x, y) != ink)
+                continue;
+            ++found.Pixels;
+            found.Box = {std::min(found.Box.Left, x), std::min(found.Box.Top, y), std::max(found.Box.Right, x + 1),
+                         std::max(found.Box.Bottom, y + 1)};
+            const int left = x & ~1;
+            const int top = y & ~1;
+            for (const TPoint p :
+                 {TPoint{left, top}, TPoint{left + 1, top}, TPoint{left, top + 1}, TPoint{left + 1, top + 1}})
+                found.Doubled = found.Doubled && bitmap.Pixel(p.X, p.Y) == ink;
+        }
+    return found;
+}
+
+// At scale 2 the caption is twice as large on the device, in strokes of the device's own
+// pixels rather than the 1x glyphs doubled.
+TEST_F(QtHostTest, CaptionsAtScaleTwoAreDrawnAtTheDevicesResolution)
+{
+    THostText text;
+    TBitmap once(80, 40, Black);
+    TBitmap twice(160, 80, Black);
+    text.Draw(once, {4, 4}, "終了", White);
+    text.Draw(twice, {4, 4}, "終了", White, 2.0);
+    const TInk small = InkOf(once, White);
+    const TInk large = InkOf(twice, White);
+    ASSERT_GT(small.Pixels, 0);
+    EXPECT_FALSE(large.Doubled);
+    EXPECT_NEAR(large.Box.Left, 2 * small.Box.Left, 2);
+    EXPECT_NEAR(large.Box.Top, 2 * small.Box.Top, 2);
+    EXPECT_NEAR(large.Box.Width(), 2 * small.Box.Width(), 4);
+    EXPECT_NEAR(large.Box.Height(), 2 * small.Box.Height(), 4);
+}
+
+TEST(QtHostResources, ArtworkAtEveryScaleIsComplete)
+{
+    for (const double scale : {1.0, 1.25, 1.5, 2.0, 3.0})
+        EXPECT_TRUE(IsCompleteAt(LoadArtwork(scale), TScale(scale))) << scale;
 }
 
 TEST(QtHostResources, ArtworkComesFromTheCompiledInStrips)

@@ -1,5 +1,6 @@
 #include "tests/support/FakeHost.h"
 
+#include "tests/support/TestArtwork.h"
 #include "toolkit/Canvas.h"
 
 namespace {
@@ -22,7 +23,12 @@ TSize TFakeHost::MeasureText(const std::string& text)
 void TFakeHost::DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color)
 {
     const TSize size = MeasureText(text);
-    TCanvas(target).FillRect(RectAt(topLeft.X, topLeft.Y, size.Width, size.Height), color);
+    TCanvas(target, TScale(Scale)).FillRect(RectAt(topLeft.X, topLeft.Y, size.Width, size.Height), color);
+}
+
+TArtwork TFakeHost::ArtworkAt(double scale)
+{
+    return TestArtwork(scale);
 }
 
 std::span<std::uint32_t> TFakeHost::ScreenPixels(TSize size)

@@ -12,6 +12,7 @@
 class TFakeHost : public THost {
 public:
     TSize Screen{1920, 1080};
+    double Scale = 1.0;
     TPoint Pointer{960, 300};
     TTimerState Timer = TTimerState::Disabled;
     int RepaintRequests = 0;
@@ -26,13 +27,16 @@ public:
     bool LendsScreenPixels = false;
     std::vector<std::uint32_t> LentScreenPixels;
 
-    // Each character of a caption is a solid 6x12 box in its colour, so tests can see
-    // where and in which colour a caption landed.
+    // Each character of a caption is a solid 6x12 box (logical pixels) in its colour, so tests
+    // can see where and in which colour a caption landed.
     static constexpr int GlyphWidth = 6;
     static constexpr int GlyphHeight = 12;
 
     TSize ScreenSize() const override { return Screen; }
     std::span<std::uint32_t> ScreenPixels(TSize size) override;
+    double ScreenScale() const override { return Scale; }
+    // The generator's own pictures at that scale.
+    TArtwork ArtworkAt(double scale) override;
     TPoint PointerPosition() const override { return Pointer; }
     void SetTimer(TTimerState state) override { Timer = state; }
     void RequestRepaint() override { ++RepaintRequests; }

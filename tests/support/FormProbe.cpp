@@ -5,7 +5,7 @@ int TFormProbe::CountLitLamps() const
     int lit = 0;
     for (int i = 0; i < FLampSettings.Count; ++i) {
         const TPoint at = LampPosition(i);
-        lit += FBackBuffer.Pixel(at.X + 19, at.Y + 19) != Black;
+        lit += LampCentre(at) != Black;
     }
     return lit;
 }
@@ -15,8 +15,14 @@ int TFormProbe::LitLamp() const
     int found = -1;
     for (int i = 0; i < FLampSettings.Count; ++i) {
         const TPoint at = LampPosition(i);
-        if (FBackBuffer.Pixel(at.X + 19, at.Y + 19) != Black)
+        if (LampCentre(at) != Black)
             found = found == -1 ? i : -2;
     }
     return found;
+}
+
+TColor TFormProbe::LampCentre(TPoint lampAt) const
+{
+    const TPoint centre = FScale.ToDevice(TPoint{lampAt.X + 19, lampAt.Y + 19});
+    return FBackBuffer.Pixel(centre.X, centre.Y);
 }

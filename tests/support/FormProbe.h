@@ -36,6 +36,7 @@ public:
     using TVislampForm::FRowLeft;
     using TVislampForm::FRowSpan;
     using TVislampForm::FRunning;
+    using TVislampForm::FScale;
     using TVislampForm::FSession;
     using TVislampForm::FSpeedLevel;
     using TVislampForm::FStepPeriod;
@@ -56,4 +57,6 @@ public:
     // The lamp whose centre is lit in the back buffer, -1 for none, -2 for more than one.
     int LitLamp() const;
     int CountLitLamps() const;
+    // The back buffer's pixel at the centre of the lamp whose cell starts at lampAt (logical).
+    TColor LampCentre(TPoint lampAt) const;
 };

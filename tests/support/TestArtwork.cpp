@@ -2,16 +2,13 @@
 
 #include "tools/artgen/Artwork.h"
 
-const TArtwork& TestArtwork()
+#include <map>
+
+const TArtwork& TestArtwork(double scale)
 {
-    static const TArtwork artwork = [] {
-        TArtwork made;
-        for (int i = 0; i < LampImageCount; ++i)
-            made.Lamps.Add(MakeLampImage(i));
-        for (int i = 0; i < 2; ++i)
-            made.Gauge.Add(MakeGaugeSegmentImage(i));
-        made.CloseBox.Add(MakeCloseBoxImage());
-        return made;
-    }();
-    return artwork;
+    static std::map<double, TArtwork> drawn;
+    auto found = drawn.find(scale);
+    if (found == drawn.end())
+        found = drawn.emplace(scale, MakeWindowArtwork(scale)).first;
+    return found->second;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -352,5 +353,61 @@ TEST(IconTest, LargeIconMeetsItsMeasurements)
         ++dip;
     EXPECT_EQ(dip, 13 + 7);
 }
+
+// True when every aligned block of side x side pixels is one colour: a picture enlarged
+// from a smaller one, not drawn at its own resolution.
+bool IsMadeOfBlocks(const TImage& image, int side)
+{
+    for (int y = 0; y + side <= image.Height; y += side)
+        for (int x = 0; x + side <= image.Width; x += side)
+            for (int dy = 0; dy < side; ++dy)
+                for (int dx = 0; dx < side; ++dx)
+                    if (image.Pixel(x + dx, y + dy) != image.Pixel(x, y))
+                        return false;
+    return true;
+}
+
+class ScaledArtworkTest : public testing::TestWithParam<double> {};
+
+// The same design at the screen's resolution: sizes by the window's rule, lamps opaque with a
+// black margin and a white centre, the close box red at its corners, the gauge outline a
+// line wide.
+TEST_P(ScaledArtworkTest, TheDesignIsDrawnAtTheScalesResolution)
+{
+    const TScale scale(GetParam());
+    const TArtwork artwork = MakeWindowArtwork(scale.Factor());
+    ASSERT_TRUE(IsCompleteAt(artwork, scale));
+    const int lamp = scale.ToDevice(LampSize);
+    for (int index = 0; index < LampImageCount; ++index) {
+        const TImage& image = artwork.Lamps.Image(index);
+        EXPECT_TRUE(image.IsOpaque()) << "lamp " << index;
+        for (int along = 0; along < lamp; ++along)
+            for (const int border : {0, lamp - 1}) {
+                EXPECT_EQ(At(image, along, border), OpaqueBlack) << "lamp " << index;
+                EXPECT_EQ(At(image, border, along), OpaqueBlack) << "lamp " << index;
+            }
+    }
+    for (int color = 0; color < LampColorCount; ++color) {
+        const TRgba centre = At(artwork.Lamps.Image(LitLampImage(color)), lamp / 2, lamp / 2);
+        EXPECT_GE(std::min({centre.Red, centre.Green, centre.Blue}), 250) << centre;
+        const int whole = int(scale.Factor());
+        if (whole == scale.Factor()) {
+            EXPECT_FALSE(IsMadeOfBlocks(artwork.Lamps.Image(LitLampImage(color)), whole));
+        }
+    }
+    const TImage& box = artwork.CloseBox.Image(0);
+    EXPECT_EQ(At(box, 0, 0), Opaque(Rgb(97, 0, 0)));
+    EXPECT_EQ(At(box, box.Width / 2, box.Height / 2), Opaque(Rgb(99, 99, 99)));
+
+    const TImage& unlit = artwork.Gauge.Image(0);
+    const TPoint corner = scale.ToDevice(TPoint{5, 1});
+    const TRgba outline = Opaque(Rgb(66, 66, 66));
+    for (int step = 0; step <= scale.LineWidth(); ++step) {
+        const TRgba pixel = At(unlit, corner.X + step, corner.Y + step);
+        EXPECT_EQ(pixel, step < scale.LineWidth() ? outline : Clear) << "step " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledArtworkTest, testing::Values(1.25, 1.5, 1.75, 2.0, 3.0));
 
 } // namespace

@@ -270,3 +270,121 @@ TEST(CanvasTest, CopyChangesMakesOneRectangleOfTooManyPatches)
 }
 
 } // namespace
+
+namespace {
+
+// At scale 2 every edge lands on an even device pixel and every line is two pixels wide; the
+// round frame leaves out a line-wide square at each corner.
+TEST(CanvasAtScaleTest, FramesAreALineWideOnTheDevice)
+{
+    TBitmap bitmap(10, 8);
+    TCanvas canvas(bitmap, TScale(2.0));
+    canvas.FrameRect({0, 0, 5, 4}, Yellow);
+    EXPECT_EQ(Picture(bitmap),
+              "yyyyyyyyyy\n"
+              "yyyyyyyyyy\n"
+              "yy......yy\n"
+              "yy......yy\n"
+              "yy......yy\n"
+              "yy......yy\n"
+              "yyyyyyyyyy\n"
+              "yyyyyyyyyy\n");
+    bitmap.SetSize(10, 8);
+    canvas.RoundFrameRect({0, 0, 5, 4}, Yellow);
+    EXPECT_EQ(Picture(bitmap),
+              "..yyyyyy..\n"
+              "..yyyyyy..\n"
+              "yy......yy\n"
+              "yy......yy\n"
+              "yy......yy\n"
+              "yy......yy\n"
+              "..yyyyyy..\n"
+              "..yyyyyy..\n");
+}
+
+// Yellow pixels in a row of the picture from x on, before the first that is not.
+int YellowRun(const TBitmap& bitmap, int x, int y, int dx, int dy)
+{
+    int run = 0;
+    for (; x >= 0 && y >= 0 && x < bitmap.Width() && y < bitmap.Height() && bitmap.Pixel(x, y) == Yellow;
+         x += dx, y += dy)
+        ++run;
+    return run;
+}
+
+class CanvasScaleTest : public ::testing::TestWithParam<double> {};
+
+// Frames at positions whose edges round differently: equally thick on every side, and gone
+// again when drawn twice in XOR, so no hover or drag frame leaves a trace at any scale.
+TEST_P(CanvasScaleTest, FramesAreEquallyThickEverywhereAndXorTwiceLeavesNothing)
+{
+    const TScale scale(GetParam());
+    const TRect frames[] = {{1, 1, 9, 9}, {3, 2, 8, 7}, {2, 3, 5, 9}, {0, 5, 10, 6}, {4, 4, 7, 7}, {-3, -3, 9, 20}};
+    for (const TRect& frame : frames) {
+        TBitmap bitmap(scale.ToDevice(12), scale.ToDevice(12));
+        TCanvas canvas(bitmap, scale);
+        canvas.FrameRect(frame, Yellow);
+        const TRect device = scale.ToDevice(frame);
+        const int middleX = (device.Left + device.Right) / 2;
+        const int middleY = (device.Top + device.Bottom) / 2;
+        if (frame.Top >= 0 && frame.Height() >= 3 && frame.Width() >= 3) {
+            EXPECT_EQ(YellowRun(bitmap, middleX, device.Top, 0, 1), scale.LineWidth());
+            EXPECT_EQ(YellowRun(bitmap, middleX, device.Bottom - 1, 0, -1), scale.LineWidth());
+            EXPECT_EQ(YellowRun(bitmap, device.Left, middleY, 1, 0), scale.LineWidth());
+            EXPECT_EQ(YellowRun(bitmap, device.Right - 1, middleY, -1, 0), scale.LineWidth());
+        }
+
+        TBitmap base(bitmap.Width(), bitmap.Height());
+        TCanvas(base, scale).FillRect({2, 2, 8, 8}, Red);
+        for (auto draw : {&TCanvas::FrameRect, &TCanvas::RoundFrameRect}) {
+            TBitmap drawn = base;
+            TCanvas xorCanvas(drawn, scale);
+            (xorCanvas.*draw)(frame, Yellow, TPenMode::Xor);
+            EXPECT_NE(Picture(drawn), Picture(base));
+            (xorCanvas.*draw)(frame, Yellow, TPenMode::Xor);
+            EXPECT_EQ(Picture(drawn), Picture(base)) << "frame " << frame.Left << "," << frame.Top;
+        }
+    }
+}
+
+// A picture keeps its own size and pixels wherever it lands; the rectangle logged is the one
+// changed on the device.
+TEST_P(CanvasScaleTest, ImagesLandOnWholeDevicePixelsAndChangesAreLoggedThere)
+{
+    const TScale scale(GetParam());
+    const int side = scale.ToDevice(4);
+    TImage image{side, side, std::vector<std::uint32_t>(std::size_t(side * side), 0xFFFF0000u)};
+    TBitmap bitmap(scale.ToDevice(40), scale.ToDevice(8));
+    TCanvas canvas(bitmap, scale);
+    std::vector<TRect> log;
+    canvas.LogChanges(&log);
+    for (int x = 1; x < 36; x += 5) {
+        log.clear();
+        canvas.Draw(x, 3, image);
+        const TRect expected = RectAt(scale.ToDevice(x), scale.ToDevice(3), side, side);
+        EXPECT_EQ(log, std::vector<TRect>{expected}) << "at " << x;
+        EXPECT_EQ(bitmap.Pixel(expected.Left, expected.Top), Red);
+        EXPECT_EQ(bitmap.Pixel(expected.Right - 1, expected.Bottom - 1), Red);
+        EXPECT_EQ(bitmap.Pixel(expected.Right, expected.Bottom), Black);
+    }
+}
+
+// The clip region is given in logical pixels and keeps the device pixels of its hole untouched.
+TEST_P(CanvasScaleTest, ClipRegionIsMappedToTheDevice)
+{
+    const TScale scale(GetParam());
+    TBitmap bitmap(scale.ToDevice(6), scale.ToDevice(3));
+    TCanvas canvas(bitmap, scale);
+    TRegion region({0, 0, 6, 3});
+    region.Subtract({2, 1, 5, 9});
+    canvas.SetClipRegion(region);
+    canvas.FillRect({0, 0, 6, 3}, Red);
+    const TRect hole = scale.ToDevice(TRect{2, 1, 5, 3});
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            ASSERT_EQ(bitmap.Pixel(x, y), hole.Contains({x, y}) ? Black : Red) << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CanvasScaleTest, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0, 3.0));
+
+} // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lightbar/Artwork.h"
 #include "lightbar/Layout.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Image.h"
@@ -13,13 +14,19 @@ constexpr int CursorImageSize = 32;
 constexpr TPoint CursorHotSpot{7, 20};
 constexpr int IconSizes[] = {256, 48, 32, 16};
 
+// The main window's pictures take a scale (device pixels per logical pixel): the same design
+// drawn at that resolution, of its logical size at that scale by TScale's rule. At scale 1
+// they are the pictures the program has always had, pixel for pixel.
+
 // LampSize square and opaque: UnlitLampImage black, then LitLampImage(c) and DimLampImage(c).
-TImage MakeLampImage(int index);
+TImage MakeLampImage(int index, double scale = 1.0);
 // The lit disc of a colour on a transparent surround, for the settings dialog.
 TImage MakeDialogLampImage(int color);
-TImage MakeCloseBoxImage();
+TImage MakeCloseBoxImage(double scale = 1.0);
 // 0 unlit, 1 lit.
-TImage MakeGaugeSegmentImage(int index);
+TImage MakeGaugeSegmentImage(int index, double scale = 1.0);
+// All of the main window's image lists at that scale.
+TArtwork MakeWindowArtwork(double scale);
 // 1 open hand, 2 grabbing hand; pixels are opaque black, opaque white or transparent.
 TImage MakeCursorImage(int index);
 // The application icon at one of IconSizes.

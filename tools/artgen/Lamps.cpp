@@ -30,33 +30,46 @@ TSample LitSample(TColor rim, double x, double y)
     return {FromWhite(RedOf(rim), weight), FromWhite(GreenOf(rim), weight), FromWhite(BlueOf(rim), weight), 1.0};
 }
 
-TImage LitDisc(int color)
+// The disc is designed on the 40-pixel cell; at another scale the same design fills the
+// cell's device size, sampled as finely per logical pixel.
+template <typename TShade>
+TImage DrawCell(double scale, TShade shade)
 {
-    const TColor rim = LampColors[std::size_t(color)].Rim;
-    return Supersample(LampSize, LampSize, SamplesPerSide, [rim](double x, double y) { return LitSample(rim, x, y); });
+    const TScale device(scale);
+    const int size = device.ToDevice(LampSize);
+    const double design = double(LampSize) / size;
+    return Supersample(size, size, SamplesPerSideAt(SamplesPerSide, device.Factor()),
+                       [design, &shade](double x, double y) { return shade(x * design, y * design); });
 }
 
-TImage DimDisc(int color)
+TImage LitDisc(int color, double scale)
+{
+    const TColor rim = LampColors[std::size_t(color)].Rim;
+    return DrawCell(scale, [rim](double x, double y) { return LitSample(rim, x, y); });
+}
+
+TImage DimDisc(int color, double scale)
 {
     const TSample flat = Solid(LampColors[std::size_t(color)].Dim);
-    return Supersample(LampSize, LampSize, SamplesPerSide, [flat](double x, double y) {
-        return DistanceFromCentre(x, y) <= DiscRadius ? flat : Transparent;
-    });
+    return DrawCell(scale,
+                    [flat](double x, double y) { return DistanceFromCentre(x, y) <= DiscRadius ? flat : Transparent; });
 }
 
 } // namespace
 
-TImage MakeLampImage(int index)
+TImage MakeLampImage(int index, double scale)
 {
     CheckIndex(index, 0, LampImageCount - 1, "lamp image");
-    if (index == UnlitLampImage)
-        return SolidImage(LampSize, LampSize, 0xFF000000u);
+    if (index == UnlitLampImage) {
+        const int size = TScale(scale).ToDevice(LampSize);
+        return SolidImage(size, size, 0xFF000000u);
+    }
     const int color = (index - 1) / 2;
-    return OpaqueOnBlack(index == LitLampImage(color) ? LitDisc(color) : DimDisc(color));
+    return OpaqueOnBlack(index == LitLampImage(color) ? LitDisc(color, scale) : DimDisc(color, scale));
 }
 
 TImage MakeDialogLampImage(int color)
 {
     CheckIndex(color, 0, LampColorCount - 1, "lamp colour");
-    return LitDisc(color);
+    return LitDisc(color, 1.0);
 }

@@ -38,22 +38,17 @@ bool OnCross(double x, double y)
     return insideSpan && std::min(along, across) <= StrokeHalfWidth;
 }
 
-bool OnBorder(const TRect& rect, TPoint point)
+std::uint32_t UnlitPixel(TPoint point, const TRect& frame, int line)
 {
-    return rect.Contains(point)
-        && (point.X == rect.Left || point.X == rect.Right - 1 || point.Y == rect.Top || point.Y == rect.Bottom - 1);
+    const TRect inside{frame.Left + line, frame.Top + line, frame.Right - line, frame.Bottom - line};
+    return frame.Contains(point) && !inside.Contains(point) ? UnlitOutline : 0;
 }
 
-std::uint32_t UnlitPixel(TPoint point)
+std::uint32_t LitPixel(TPoint point, const TRect& frame, const TRect& core)
 {
-    return OnBorder(SegmentFrame, point) ? UnlitOutline : 0;
-}
-
-std::uint32_t LitPixel(TPoint point)
-{
-    if (LitCore.Contains(point))
+    if (core.Contains(point))
         return LitCoreColor;
-    if (!SegmentFrame.Contains(point))
+    if (!frame.Contains(point))
         return 0;
     const TSample edge = Solid(LitEdgeColor);
     const double alpha = LitEdgeAlpha / 255.0;
@@ -62,19 +57,41 @@ std::uint32_t LitPixel(TPoint point)
 
 } // namespace
 
-TImage MakeCloseBoxImage()
+TImage MakeCloseBoxImage(double scale)
 {
-    return Supersample(CloseBoxSize, CloseBoxSize, SamplesPerSide,
-                       [](double x, double y) { return Solid(OnCross(x, y) ? CloseBoxGrey : CloseBoxRed); });
+    const TScale device(scale);
+    const int size = device.ToDevice(CloseBoxSize);
+    const double design = double(CloseBoxSize) / size;
+    return Supersample(size, size, SamplesPerSideAt(SamplesPerSide, device.Factor()), [design](double x, double y) {
+        return Solid(OnCross(x * design, y * design) ? CloseBoxGrey : CloseBoxRed);
+    });
 }
 
-TImage MakeGaugeSegmentImage(int index)
+// The segment is rectangles: at any scale their edges are snapped to whole device pixels
+// (the window's own rule) and the outline is a line's width, so it stays sharp.
+TImage MakeGaugeSegmentImage(int index, double scale)
 {
     CheckIndex(index, 0, 1, "gauge segment");
-    TImage image = SolidImage(GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height, 0);
-    for (int row = 0; row < GaugeSegmentImageSize.Height; ++row)
-        for (int column = 0; column < GaugeSegmentImageSize.Width; ++column)
-            image.Pixels[std::size_t(row * GaugeSegmentImageSize.Width + column)] =
-                index == 1 ? LitPixel({column, row}) : UnlitPixel({column, row});
+    const TScale device(scale);
+    const TSize size = device.ToDevice(GaugeSegmentImageSize);
+    const TRect frame = device.ToDevice(SegmentFrame);
+    const TRect core = device.ToDevice(LitCore);
+    TImage image = SolidImage(size.Width, size.Height, 0);
+    for (int row = 0; row < size.Height; ++row)
+        for (int column = 0; column < size.Width; ++column)
+            image.Pixels[std::size_t(row * size.Width + column)] = index == 1
+                ? LitPixel({column, row}, frame, core)
+                : UnlitPixel({column, row}, frame, device.LineWidth());
     return image;
+}
+
+TArtwork MakeWindowArtwork(double scale)
+{
+    TArtwork artwork = EmptyArtworkAt(TScale(scale));
+    for (int i = 0; i < LampImageCount; ++i)
+        artwork.Lamps.Add(MakeLampImage(i, scale));
+    for (int i = 0; i < GaugeImageCount; ++i)
+        artwork.Gauge.Add(MakeGaugeSegmentImage(i, scale));
+    artwork.CloseBox.Add(MakeCloseBoxImage(scale));
+    return artwork;
 }

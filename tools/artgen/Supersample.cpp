@@ -40,3 +40,8 @@ void CheckIndex(int index, int first, int last, const std::string& what)
     if (index < first || index > last)
         throw TException(what + " " + std::to_string(index) + " does not exist");
 }
+
+int SamplesPerSideAt(int atOne, double scale)
+{
+    return std::max(4, int(std::lround(atOne / scale)));
+}

@@ -29,6 +29,11 @@ TImage OpaqueOnBlack(TImage image);
 // Throws TException naming what when index lies outside first..last.
 void CheckIndex(int index, int first, int last, const std::string& what);
 
+// Samples per side of a device pixel for a picture designed with atOne samples per side of a
+// logical pixel: as many per logical pixel at every scale, so a larger picture costs no more
+// to draw, and never fewer than four per side, which keeps edges smooth.
+int SamplesPerSideAt(int atOne, double scale);
+
 // Each pixel averages grid x grid samples at evenly spaced points inside it; edges
 // come out anti-aliased with alpha equal to the covered fraction. shade(x, y) takes
 // continuous coordinates in which pixel (i, j) spans [i, i+1) x [j, j+1).

@@ -17,11 +17,12 @@
 
 namespace {
 
-std::vector<TImage> Series(int first, int count, TImage (*make)(int))
+// Images 0 .. count - 1 of one kind, at one scale.
+std::vector<TImage> Series(int count, TImage (*make)(int, double), double scale = 1.0)
 {
     std::vector<TImage> images;
-    for (int index = first; index < first + count; ++index)
-        images.push_back(make(index));
+    for (int index = 0; index < count; ++index)
+        images.push_back(make(index, scale));
     return images;
 }
 
@@ -38,11 +39,23 @@ void WriteBytes(const TByteString& bytes, const std::filesystem::path& path)
         throw TException(path.string() + " を書き込めません");
 }
 
+// The main window's pictures for a HiDPI screen: "lamps@2x.png" and so on.
+void WriteScaledPngs(const TShippedScale& shipped, const std::filesystem::path& directory)
+{
+    const std::string suffix = std::string(shipped.Suffix) + ".png";
+    const double scale = shipped.Scale;
+    WritePng(JoinHorizontally(Series(LampImageCount, MakeLampImage, scale)), directory / ("lamps" + suffix));
+    WritePng(JoinHorizontally(Series(GaugeImageCount, MakeGaugeSegmentImage, scale)), directory / ("gauge" + suffix));
+    WritePng(MakeCloseBoxImage(scale), directory / ("closebox" + suffix));
+}
+
 void WritePngs(const std::filesystem::path& directory)
 {
-    WritePng(JoinHorizontally(Series(0, LampImageCount, MakeLampImage)), directory / "lamps.png");
-    WritePng(JoinHorizontally(Series(0, 2, MakeGaugeSegmentImage)), directory / "gauge.png");
+    WritePng(JoinHorizontally(Series(LampImageCount, MakeLampImage)), directory / "lamps.png");
+    WritePng(JoinHorizontally(Series(GaugeImageCount, MakeGaugeSegmentImage)), directory / "gauge.png");
     WritePng(MakeCloseBoxImage(), directory / "closebox.png");
+    for (const TShippedScale& shipped : ShippedArtworkScales)
+        WriteScaledPngs(shipped, directory);
     WritePng(MakeCursorImage(1), directory / "cursor1.png");
     WritePng(MakeCursorImage(2), directory / "cursor2.png");
     for (int color = 0; color < LampColorCount; ++color)
@@ -55,8 +68,9 @@ void WritePngs(const std::filesystem::path& directory)
 void WriteWindowsFiles(const std::filesystem::path& directory)
 {
     std::filesystem::create_directories(directory);
-    WriteBytes(EncodeRawImage(JoinHorizontally(Series(0, LampImageCount, MakeLampImage))), directory / "lamps.argb");
-    WriteBytes(EncodeRawImage(JoinHorizontally(Series(0, 2, MakeGaugeSegmentImage))), directory / "gauge.argb");
+    WriteBytes(EncodeRawImage(JoinHorizontally(Series(LampImageCount, MakeLampImage))), directory / "lamps.argb");
+    WriteBytes(EncodeRawImage(JoinHorizontally(Series(GaugeImageCount, MakeGaugeSegmentImage))),
+               directory / "gauge.argb");
     WriteBytes(EncodeRawImage(MakeCloseBoxImage()), directory / "closebox.argb");
     for (int color = 0; color < LampColorCount; ++color)
         WriteBytes(EncodeRawImage(MakeDialogLampImage(color)), directory / (PictureName(color) + ".argb"));
