@@ -25,10 +25,13 @@ struct TCommand {
     TClock::time_point At;
 };
 
-// Closes a kernel handle when it goes.
-struct THandle {
-    HANDLE Handle = CreateEventW(nullptr, FALSE, FALSE, nullptr); // auto-reset
-    ~THandle()
+// An auto-reset event, closed when it goes.
+struct TEvent {
+    HANDLE Handle = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    TEvent() = default;
+    TEvent(const TEvent&) = delete;
+    TEvent& operator=(const TEvent&) = delete;
+    ~TEvent()
     {
         if (Handle != nullptr)
             CloseHandle(Handle);
@@ -38,8 +41,8 @@ struct THandle {
 } // namespace
 
 struct THostAudio::TState {
-    THandle Wake;   // a command is waiting
-    THandle Buffer; // the engine wants more of the stream
+    TEvent Wake;   // a command is waiting
+    TEvent Buffer; // the engine wants more of the stream
     std::mutex Lock;
     std::deque<TCommand> Commands; // guarded by Lock
     std::thread Thread;
@@ -150,12 +153,12 @@ void THostAudio::TState::Drop()
     Running = false;
 }
 
-THostAudio::THostAudio() : F(std::make_unique<TState>())
-{}
+// Nothing is made before the first sweep with sound: without it the program is as it was.
+THostAudio::THostAudio() = default;
 
 THostAudio::~THostAudio()
 {
-    if (!F->Thread.joinable())
+    if (!F)
         return;
     F->Post(TCommand::TKind::Quit);
     F->Thread.join();
@@ -163,26 +166,28 @@ THostAudio::~THostAudio()
 
 void THostAudio::Prepare()
 {
-    if (F->Wake.Handle == nullptr || F->Buffer.Handle == nullptr)
-        return; // no events, no sound
-    if (!F->Thread.joinable()) {
+    if (!F) {
+        auto state = std::make_unique<TState>();
+        if (state->Wake.Handle == nullptr || state->Buffer.Handle == nullptr)
+            return; // no events, no sound
         try {
-            F->Thread = std::thread([state = F.get()] { state->Run(); });
+            state->Thread = std::thread([raw = state.get()] { raw->Run(); });
         } catch (const std::system_error&) {
             return; // no thread, no sound
         }
+        F = std::move(state);
     }
     F->Post(TCommand::TKind::Prepare);
 }
 
 void THostAudio::Play(TCueSide side, const TTone& tone, TClock::time_point at)
 {
-    if (F->Thread.joinable())
+    if (F)
         F->Post(TCommand::TKind::Play, side, tone, at);
 }
 
 void THostAudio::Stop()
 {
-    if (F->Thread.joinable())
+    if (F)
         F->Post(TCommand::TKind::Stop);
 }
