@@ -1,6 +1,6 @@
 #pragma once
 
-// The samples of one end-of-row tone, the same for every host: each host's audio part puts them
+// The samples of one end-of-row tone, the same for every host: each host's audio code puts them
 // into one channel of its own stream format.
 
 #include "lightbar/Session.h"
