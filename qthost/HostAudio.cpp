@@ -1,11 +1,12 @@
 #include "qthost/HostAudio.h"
 
+#include "lightbar/ToneSamples.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -14,25 +15,16 @@ constexpr std::uint32_t SampleRate = 48000;
 constexpr std::uint8_t Channels = 2;
 constexpr std::size_t FrameBytes = Channels * sizeof(std::int16_t);
 constexpr pa_sample_spec SampleSpec{PA_SAMPLE_S16LE, SampleRate, Channels};
-// Short enough to mark the moment, with soft edges so that it does not click.
-constexpr int ToneMilliseconds = 40;
-constexpr int RampMilliseconds = 5;
 // The stream's own buffer: small, so that a tone is not queued behind much else.
 constexpr pa_usec_t TargetLatencyUs = 30000;
 
 std::vector<std::int16_t> MakeTone(TCueSide side, const TTone& tone)
 {
-    constexpr int frames = int(SampleRate) * ToneMilliseconds / 1000;
-    constexpr int ramp = int(SampleRate) * RampMilliseconds / 1000;
-    const double amplitude = 32767.0 * 0.5 * tone.Volume / 100.0;
-    std::vector<std::int16_t> samples(std::size_t(frames) * Channels, 0);
+    const std::vector<float> wave = ToneSamples(tone, int(SampleRate));
+    std::vector<std::int16_t> samples(wave.size() * Channels, 0);
     const std::size_t channel = side == TCueSide::Left ? 0 : 1;
-    for (int i = 0; i < frames; ++i) {
-        const int fromEdge = std::min(i, frames - 1 - i);
-        const double envelope = fromEdge >= ramp ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * fromEdge / ramp);
-        const double wave = std::sin(2.0 * std::numbers::pi * tone.Pitch * i / SampleRate);
-        samples[std::size_t(i) * Channels + channel] = std::int16_t(std::lround(amplitude * envelope * wave));
-    }
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        samples[i * Channels + channel] = std::int16_t(std::lround(32767.0 * wave[i]));
     return samples;
 }
 

@@ -47,6 +47,8 @@ windows_packages=(
   nsis
   # the end-to-end tests under Wine drive Xvfb through XTest and read its cursor through XFixes
   xvfb xauth libx11-dev libxtst-dev libxfixes-dev libgtest-dev
+  # and record its tones from a private sound server's null sink (Wine's PulseAudio driver is in libwine)
+  pulseaudio pulseaudio-utils
 )
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -9,8 +9,12 @@
 
 #include "winhost/WindowsApi.h"
 
+#include <shellapi.h>
+
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,10 +47,11 @@ int RunMessageLoop()
 
 // The form and its window live only while the message loop runs, so an error box
 // shown after a failure appears with the window already gone.
-void RunMainWindow(HINSTANCE instance)
+void RunMainWindow(HINSTANCE instance, const TSessionOverrides& overrides)
 {
     TLightBarWindow window(instance);
     TVislampForm form(window, LoadArtwork(), SettingsFileName(ExecutableDirectory()));
+    form.SetSessionOverrides(overrides);
     window.Open(form);
     RunMessageLoop();
 }
@@ -56,17 +61,46 @@ void ShowFatalError(const std::string& message)
     MessageBoxW(nullptr, WideFromUtf8(message).c_str(), L"Vislamp", MB_OK | MB_ICONERROR);
 }
 
+// The arguments after the program's name, from the wide command line, in UTF-8.
+TCommandLine ReadCommandLine()
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return {};
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(Utf8FromWide(wide[i]));
+    LocalFree(wide);
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    return ParseCommandLine(views);
+}
+
+// A GUI program has no console: the usage goes in a box, with the error above it if there is one.
+int ShowUsage(const TCommandLine& commandLine)
+{
+    std::string text = commandLine.Error.empty() ? std::string() : "vislamp: " + commandLine.Error + "\n\n";
+    text += CommandLineHelp;
+    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"Vislamp",
+                MB_OK | (commandLine.Error.empty() ? MB_ICONINFORMATION : MB_ICONERROR));
+    return commandLine.Help ? 0 : 2;
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    // Before the single-instance guard, as on Linux: --help answers even beside a running copy.
+    const TCommandLine commandLine = ReadCommandLine();
+    if (commandLine.Help || !commandLine.Error.empty())
+        return ShowUsage(commandLine);
     TInstanceMutex mutex;
     if (!mutex.IsFirst()) {
         ActivateRunningInstance();
         return -1;
     }
     try {
-        RunMainWindow(instance);
+        RunMainWindow(instance, commandLine.Overrides);
         mutex.Release();
     } catch (const std::exception& error) {
         ShowFatalError(error.what());

@@ -398,3 +398,24 @@ void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::strin
 {
     FText.Draw(target, topLeft, text, color);
 }
+
+// The display's refresh, asked once a sweep rather than at every cue.
+void TLightBarWindow::PrepareCues()
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    const bool known = EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1;
+    FHalfRefresh = std::chrono::microseconds(500000 / (known ? mode.dmDisplayFrequency : 60));
+    FAudio.Prepare();
+}
+
+// The step's pixels are painted right after this call, and the tone is timed for when they show.
+void TLightBarWindow::PlayCue(TCueSide side, const TTone& tone)
+{
+    FAudio.Play(side, tone, THostAudio::TClock::now() + FHalfRefresh);
+}
+
+void TLightBarWindow::StopCues()
+{
+    FAudio.Stop();
+}

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "lightbar/Host.h"
+#include "winhost/HostAudio.h"
 #include "winhost/HostText.h"
 #include "winhost/TickTimer.h"
 
 #include "winhost/WindowsApi.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@ public:
     void CloseWindow() override;
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
+    void PrepareCues() override;
+    void PlayCue(TCueSide side, const TTone& tone) override;
+    void StopCues() override;
 
 private:
     enum class TClickArming { Arm, Skip };
@@ -85,4 +90,7 @@ private:
     THostText FText;
     std::vector<TRect> FChanges;
     BITMAPINFO FSurfaceInfo{};
+    THostAudio FAudio;
+    // When a step's pixels reach the screen after its paint: on average half a refresh later.
+    std::chrono::microseconds FHalfRefresh{8333};
 };

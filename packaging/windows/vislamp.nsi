@@ -1,6 +1,7 @@
-; The x86_64 installer: Vislamp in Program Files, a Start-menu entry, and an uninstaller
-; that removes exactly what was installed. The user's settings (in the user's application
-; data folder, since Program Files is not the user's to write) are left alone.
+; The x86_64 installer: Vislamp in Program Files, two Start-menu entries (the second starts it
+; with sound), and an uninstaller that removes exactly what was installed. The user's settings
+; (in the user's application data folder, since Program Files is not the user's to write) are
+; left alone.
 ; makensis -DVERSION=1.0.0.0 -DPRODUCT_VERSION=1.0 -DSOURCE=dir -DOUTFILE=setup.exe vislamp.nsi
 
 Unicode true
@@ -47,6 +48,7 @@ Section "Vislamp"
   File "${SOURCE}\LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Vislamp.lnk" "$INSTDIR\vislamp.exe"
+  CreateShortcut "$SMPROGRAMS\Vislamp with sound.lnk" "$INSTDIR\vislamp.exe" "--sound"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vislamp"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Vislamp developers"
@@ -61,6 +63,7 @@ SectionEnd
 ; Only the files the installer put there: a folder that holds anything else stays.
 Section "Uninstall"
   Delete "$SMPROGRAMS\Vislamp.lnk"
+  Delete "$SMPROGRAMS\Vislamp with sound.lnk"
   Delete "$INSTDIR\vislamp.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"

@@ -16,4 +16,9 @@ std::vector<std::vector<int>> WatchSweep(const TXvfb& xvfb, const Layout::TLampR
                                          std::chrono::milliseconds timeout,
                                          const std::function<void(const TScreenImage&)>& inspect = {});
 
+// The distinct sets of lit lamps seen, in order, until none is lit (a set that ended by itself)
+// or the bound passes: the last set in the list is empty only when the bar went dark.
+std::vector<std::vector<int>> WatchSweepUntilDark(const TXvfb& xvfb, const Layout::TLampRow& row,
+                                                  std::chrono::milliseconds timeout);
+
 } // namespace TestSupport

@@ -91,11 +91,14 @@ void TWineFixture::TearDown()
     }
 }
 
-pid_t TWineFixture::Start()
+pid_t TWineFixture::Start(const std::vector<std::string>& arguments)
 {
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
-    const pid_t pid =
-        SpawnChild({{"wine", (ExeDir() / "vislamp.exe").string()}, ChildEnvironment(FXvfb), log.string()});
+    std::vector<std::string> command{"wine", (ExeDir() / "vislamp.exe").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = ChildEnvironment(FXvfb);
+    environment.insert(environment.end(), FEnvironment.begin(), FEnvironment.end());
+    const pid_t pid = SpawnChild({command, environment, log.string()});
     FProcesses[pid] = std::nullopt;
     return pid;
 }
@@ -110,9 +113,9 @@ pid_t TWineFixture::StartOther(const std::vector<std::string>& arguments)
     return pid;
 }
 
-pid_t TWineFixture::StartShown()
+pid_t TWineFixture::StartShown(const std::vector<std::string>& arguments)
 {
-    const pid_t pid = Start();
+    const pid_t pid = Start(arguments);
     if (!WaitForWindowTitled(WindowsMainWindowCaption)) {
         throw std::runtime_error("the main window was never mapped");
     }

@@ -35,11 +35,16 @@ protected:
     std::filesystem::path ExeDir() const { return FRoot / "輝点アプリ"; }
     std::filesystem::path SettingsBesideExe() const { return ExeDir() / "Vislamp.ini"; }
 
-    pid_t Start();
+    // What the program's environment has beyond what Wine needs, such as a sound server.
+    std::vector<std::string>& Environment() { return FEnvironment; }
+    // A private folder for the test's own helpers, removed with the rest.
+    std::filesystem::path ScratchDir() const { return FRoot / "scratch"; }
+
+    pid_t Start(const std::vector<std::string>& arguments = {});
     // Runs another Windows program in the same prefix and display, such as wineboot.
     pid_t StartOther(const std::vector<std::string>& arguments);
     // Starts the program and returns once its window shows its first picture.
-    pid_t StartShown();
+    pid_t StartShown(const std::vector<std::string>& arguments = {});
     std::optional<TTopLevel> WaitForWindowTitled(const std::string& title,
                                                  std::chrono::milliseconds timeout = 20s) const;
     // Exit status, or nothing if it still runs after the timeout.
@@ -58,6 +63,7 @@ protected:
 
 private:
     std::filesystem::path FRoot;
+    std::vector<std::string> FEnvironment;
     std::map<pid_t, std::optional<int>> FProcesses;
     int FStarted = 0;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The x86_64 installer under Wine: a silent install into Program Files with a Start-menu
-# entry, the installed program keeping its settings in the user's application data folder,
-# and a silent uninstall that removes what was installed and leaves those settings.
+# The x86_64 installer under Wine: a silent install into Program Files with two Start-menu
+# entries (the second starts the program with --sound), the installed program keeping its
+# settings in the user's application data folder, and a silent uninstall that removes what was
+# installed and leaves those settings.
 #   installer-test.sh INSTALLER.exe        (as root; Debian: wine, wine64, xvfb, xdotool)
 # Program Files is not a user's to write on Windows, and root writes anywhere, so Wine runs
 # as nobody here with a prefix of its own, and the installed folder is made the
@@ -57,7 +58,9 @@ display=":$(cat "$work/display")"
 as_user "$here/make-prefix.sh" "$prefix" >/dev/null
 drive="$prefix/drive_c"
 installed="$drive/Program Files/Vislamp"
-shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Vislamp.lnk"
+menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs"
+shortcut="$menu/Vislamp.lnk"
+sound_shortcut="$menu/Vislamp with sound.lnk"
 settings="$drive/users/nobody/AppData/Roaming/Vislamp/Vislamp.ini"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vislamp'
 
@@ -67,6 +70,7 @@ for file in vislamp.exe README.txt LICENSE.txt uninstall.exe; do
   test -f "$installed/$file" || fail "$file was not installed"
 done
 test -f "$shortcut" || fail "no Start-menu entry"
+test -f "$sound_shortcut" || fail "no Start-menu entry with sound"
 as_user wine reg query "$key" /v DisplayName 2>/dev/null | grep -q Vislamp || fail "no uninstall entry"
 
 chown -R root:root "$installed"
@@ -86,12 +90,34 @@ wait "$program" || fail "the program exited with $?"
 grep -qx 'Pos=515' "$settings" || fail "no settings in the application data folder"
 test ! -e "$installed/Vislamp.ini" || fail "settings were written into Program Files"
 
+# The entry with sound, opened as the shell opens it, starts the installed program with --sound.
+# Other Wine prefixes on the machine may run a vislamp.exe too: only this prefix's count.
+program_command_lines() {
+  local pid
+  for pid in $(pgrep -u nobody -f 'vislamp\.exe'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" &&
+      tr '\0' ' ' <"/proc/$pid/cmdline" && echo
+  done
+}
+as_user wine start /unix "$sound_shortcut"
+# Wine pads a program's command line with NULs.
+with_sound() { program_command_lines | grep -qE 'vislamp\.exe --sound *$'; }
+wait_for 60 with_sound || fail "the entry with sound did not start vislamp.exe --sound"
+wait_for 60 window_shown || fail "the program started with sound never showed its window"
+no_program_left() { ! program_command_lines | grep -q .; }
+quit_with_sound() {
+  DISPLAY="$display" xdotool key ctrl+q
+  wait_for 1 no_program_left
+}
+wait_for 20 quit_with_sound || fail "Ctrl+Q did not end the program started with sound"
+
 chown -R nobody:nogroup "$installed"
 chmod -R u+w "$installed"
 as_user wine "$installed/uninstall.exe" /S
 as_user wineserver --wait
 wait_for 20 test ! -e "$installed" || fail "the installed folder is still there"
 test ! -e "$shortcut" || fail "the Start-menu entry is still there"
+test ! -e "$sound_shortcut" || fail "the Start-menu entry with sound is still there"
 if as_user wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
 test -f "$settings" || fail "the uninstaller removed the user's settings"
 echo "installer test: install, run, uninstall: 1 passed, 0 failed"
