@@ -118,6 +118,12 @@ public:
     virtual void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) = 0;
     // Modifier keys pressed on their own are never sent: only the key they modify.
     virtual void FormKeyDown(TKey key, TShiftState shift) = 0;
+    // The pointer left the window (onto another monitor, or a window above it); PointerPosition()
+    // already answers a point no rectangle of the window contains. A modal dialog or error box
+    // of the host's own that opens over the window is no leave (the window still shows what it
+    // did behind it); once the last one has closed, the host sends this if the pointer is off
+    // the window then.
+    virtual void FormMouseLeave() {}
 
     // What stands on the screen. Its pixels keep their address and size from FormCreate on,
     // so a host may wrap them once.

@@ -62,6 +62,9 @@ public:
     void FormMouseMove(TShiftState shift, int x, int y) override;
     void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void FormKeyDown(TKey key, TShiftState shift) override;
+    // As a move to a point none of the window's rectangles contains: menu, close box and
+    // gauge hidden, no button highlighted.
+    void FormMouseLeave() override;
 
     // Commands of the menu and the keys.
     void Exit();

@@ -28,11 +28,10 @@ public:
     explicit TModalLoop(TLightBarWindow& window) : FWindow(window) { ++FWindow.FModalDepth; }
     ~TModalLoop()
     {
-        if (--FWindow.FModalDepth > 0 || !FWindow.FCloseDeferred)
+        if (--FWindow.FModalDepth > 0)
             return;
-        FWindow.FCloseDeferred = false;
         QMetaObject::invokeMethod(
-            &FWindow, [window = &FWindow] { window->close(); }, Qt::QueuedConnection);
+            &FWindow, [window = &FWindow] { window->AfterModalLoops(); }, Qt::QueuedConnection);
     }
     TModalLoop(const TModalLoop&) = delete;
     TModalLoop& operator=(const TModalLoop&) = delete;
@@ -65,6 +64,21 @@ void TLightBarWindow::Open(TFormEvents& form)
     Activate();
     AskPointer();
     RequestRepaint();
+}
+
+// The last modal loop has ended and the form is back out of the call that ran it: what was
+// put off meanwhile happens now.
+void TLightBarWindow::AfterModalLoops()
+{
+    if (FModalDepth > 0)
+        return; // another loop began meanwhile; its end comes here again
+    if (FCloseDeferred) {
+        FCloseDeferred = false;
+        close();
+        return;
+    }
+    if (FPointer == PointerOutside)
+        Dispatch([this] { FForm->FormMouseLeave(); });
 }
 
 void TLightBarWindow::Activate()
@@ -388,11 +402,13 @@ void TLightBarWindow::enterEvent(QEnterEvent* event)
     KeepPointer(event->position().toPoint());
 }
 
-// Also sent when a modal dialog opens over the window; where the pointer is then is
-// asked again when the dialog has closed.
+// Also sent when our own dialog or error box opens over the window: that is no leave, since the
+// pointer is still over the window behind it. Where it is is asked again when the dialog closes.
 void TLightBarWindow::leaveEvent(QEvent*)
 {
     FPointer = PointerOutside;
+    if (FModalDepth == 0)
+        Dispatch([this] { FForm->FormMouseLeave(); });
 }
 
 void TLightBarWindow::keyPressEvent(QKeyEvent* event)

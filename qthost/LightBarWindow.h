@@ -79,6 +79,7 @@ private:
     void TicksWoken();
     void PresentScreenChanges();
     void RunRequestedPaint();
+    void AfterModalLoops();
     void ForwardPress(QMouseEvent* event, TClickArming arming);
     void KeepPointer(QPoint position);
     void AskPointer();

@@ -1,0 +1,77 @@
+// Two monitors side by side on one X screen (RandR monitors): the pointer leaving the window
+// for the other monitor takes the menu and close box with it.
+#include "DesktopProcess.h"
+#include "Fixture.h"
+
+#include <algorithm>
+
+namespace E2e {
+namespace {
+
+    using namespace Layout;
+
+    // The primary monitor A at the left, B to its right, on a screen large enough for both.
+    constexpr TScreenSize Screen{3200, 1200};
+    constexpr TScreenRect MonitorA{0, 0, 1920, 1080};
+    constexpr TScreenRect MonitorB{1920, 0, 1280, 1024};
+
+    class TMonitorsTest : public TVislampFixture {
+    public:
+        enum class TPrimary { No, Yes };
+
+        // A monitor is changed by deleting and defining it again.
+        bool SetMonitor(const std::string& name, TScreenRect area, TPrimary primary,
+                        const std::string& outputs = "none") const
+        {
+            const std::vector<std::string> environment = InheritedEnvironment();
+            RunToEnd({{"xrandr", "--display", FXvfb.DisplayName(), "--delmonitor", name}, environment});
+            // Physical size at 96 dots per inch, which nothing here depends on.
+            const std::string geometry = std::to_string(area.Width) + "/" + std::to_string(area.Width * 254 / 960) + "x"
+                + std::to_string(area.Height) + "/" + std::to_string(area.Height * 254 / 960) + "+"
+                + std::to_string(area.X) + "+" + std::to_string(area.Y);
+            return RunToEnd({{"xrandr", "--display", FXvfb.DisplayName(), "--setmonitor",
+                              (primary == TPrimary::Yes ? "*" : "") + name, geometry, outputs},
+                             environment})
+                == 0;
+        }
+
+    protected:
+        TMonitorsTest() : TVislampFixture(Screen) {}
+
+        void SetUp() override
+        {
+            // A holds the screen's one output, so that no monitor of the whole screen is left.
+            ASSERT_TRUE(SetMonitor("A", MonitorA, TPrimary::Yes, "screen"));
+            ASSERT_TRUE(SetMonitor("B", MonitorB, TPrimary::No));
+        }
+
+        bool ShowsColour(TScreenRect area, std::uint32_t colour) const
+        {
+            return WaitForScreen(area, [colour](const TScreenImage& image) { return IsUniform(image, colour); });
+        }
+
+        bool ShowsSome(TScreenRect area, std::uint32_t colour) const
+        {
+            return WaitForScreen(
+                area, [colour](const TScreenImage& image) { return std::ranges::count(image.Pixels, colour) > 0; });
+        }
+    };
+
+    TEST_F(TMonitorsTest, MenuAndCloseBoxHideWhenThePointerGoesToTheOtherMonitor)
+    {
+        StartShown();
+        const TScreenRect exitCaption = MenuButton(0);
+        FXvfb.GlidePointer(900, 300, 20, 18);
+        ASSERT_TRUE(ShowsSome(exitCaption, CaptionWhite)) << "the menu did not show";
+        FXvfb.GlidePointer(20, 18, MonitorB.X + 300, 18);
+        EXPECT_TRUE(ShowsColour(exitCaption, Black)) << "the menu stayed with the pointer on the other monitor";
+
+        const TScreenRect closeBox{MonitorA.Width - CloseBox.Width, 0, CloseBox.Width, CloseBox.Height};
+        FXvfb.GlidePointer(MonitorB.X + 300, 18, MonitorA.Width - 5, 5);
+        ASSERT_TRUE(ShowsSome(closeBox, CloseBoxRed)) << "the close box did not show";
+        FXvfb.MovePointer(MonitorB.X + 5, 5);
+        EXPECT_TRUE(ShowsColour(closeBox, Black)) << "the close box stayed with the pointer on the other monitor";
+    }
+
+} // namespace
+} // namespace E2e
