@@ -124,9 +124,14 @@ public:
     // did behind it); once the last one has closed, the host sends this if the pointer is off
     // the window then.
     virtual void FormMouseLeave() {}
+    // The primary screen changed, or its size or position did: the window already covers the
+    // new one, and ScreenSize() answers its size. Never while a host's modal dialog or error box
+    // runs (the host waits until the last one has closed). Afterwards Screen() may have other
+    // pixels of another size.
+    virtual void FormScreenChanged() {}
 
     // What stands on the screen. Its pixels keep their address and size from FormCreate on,
-    // so a host may wrap them once.
+    // until a FormScreenChanged: a host wraps them once, and again after each of those.
     virtual const TBitmap& Screen() const = 0;
     // Replaces changes with the rectangles of Screen() changed since the last take. Taking
     // into the same vector each time keeps its capacity, so a tick allocates nothing.

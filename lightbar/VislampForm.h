@@ -65,6 +65,9 @@ public:
     // As a move to a point none of the window's rectangles contains: menu, close box and
     // gauge hidden, no button highlighted.
     void FormMouseLeave() override;
+    // Lays the window out again as FormCreate does, with the settings in memory validated for
+    // the new size as if read from the file; a running sweep goes on from the lamp it lit.
+    void FormScreenChanged() override;
 
     // Commands of the menu and the keys.
     void Exit();
@@ -83,6 +86,8 @@ public:
 protected:
     // Layout (MainForm.cpp)
     void LayoutButtons();
+    void LayOutScreen(TSize screen);
+    void PlaceBar();
     int ComputeLampGap() const;
 
     // Settings file (MainSettings.cpp)
@@ -99,6 +104,7 @@ protected:
     void EndOfRowReached();
     void SetSpeedLevel(int level);
     TPoint LampPosition(int index) const;
+    void ResumeSweepOnNewRow();
 
     // Overlays (MainOverlays.cpp)
     void DrawMenu();

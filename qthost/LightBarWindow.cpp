@@ -54,16 +54,80 @@ TLightBarWindow::TLightBarWindow(QWidget* parent)
 void TLightBarWindow::Open(TFormEvents& form)
 {
     FForm = &form;
-    setGeometry(QGuiApplication::primaryScreen()->geometry());
+    CoverPrimaryScreen();
     FForm->FormCreate();
-    const TBitmap& screen = FForm->Screen();
-    FSurface = QImage(reinterpret_cast<const uchar*>(screen.Bits()), screen.Width(), screen.Height(),
-                      qsizetype(screen.Width()) * 4, QImage::Format_RGB32);
+    WrapSurface();
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { QueueScreenCheck(); });
+    WatchPrimaryScreen();
     show();
     // A bare X server gives no window the focus, so keys would reach it only under the pointer.
     Activate();
     AskPointer();
     RequestRepaint();
+}
+
+void TLightBarWindow::WrapSurface()
+{
+    const TBitmap& screen = FForm->Screen();
+    FSurface = QImage(reinterpret_cast<const uchar*>(screen.Bits()), screen.Width(), screen.Height(),
+                      qsizetype(screen.Width()) * 4, QImage::Format_RGB32);
+}
+
+// A projector plugged in, another primary monitor chosen, a resolution changed: each ends in
+// one of these two signals, and the window follows.
+void TLightBarWindow::WatchPrimaryScreen()
+{
+    disconnect(FPrimaryGeometryWatch);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        FPrimaryGeometryWatch = connect(screen, &QScreen::geometryChanged, this, [this] { QueueScreenCheck(); });
+}
+
+// One change of monitors comes as several signals (a monitor removed and added again passes
+// the primary role to another one and back): the window follows where they end.
+void TLightBarWindow::QueueScreenCheck()
+{
+    WatchPrimaryScreen();
+    if (FScreenCheckQueued)
+        return;
+    FScreenCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FScreenCheckQueued = false;
+            FollowPrimaryScreen();
+        },
+        Qt::QueuedConnection);
+}
+
+void TLightBarWindow::FollowPrimaryScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (FForm == nullptr || screen == nullptr || screen->geometry() == FCoveredScreen)
+        return;
+    // The form is inside the call that opened the dialog: it lays out anew once that is over.
+    if (FModalDepth > 0) {
+        FScreenChangeDeferred = true;
+        return;
+    }
+    FScreenChangeDeferred = false;
+    CoverPrimaryScreen();
+    Dispatch([this] {
+        // The surface is wrapped anew even when the form throws: the old pixels may be gone.
+        struct TRewrap {
+            TLightBarWindow& Window;
+            ~TRewrap() { Window.WrapSurface(); }
+        } rewrap{*this};
+        FForm->FormScreenChanged();
+    });
+    AskPointer();
+}
+
+void TLightBarWindow::CoverPrimaryScreen()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    FCoveredScreen = screen->geometry();
+    setScreen(screen);
+    setGeometry(FCoveredScreen);
 }
 
 // The last modal loop has ended and the form is back out of the call that ran it: what was
@@ -77,6 +141,8 @@ void TLightBarWindow::AfterModalLoops()
         close();
         return;
     }
+    if (FScreenChangeDeferred)
+        FollowPrimaryScreen();
     if (FPointer == PointerOutside)
         Dispatch([this] { FForm->FormMouseLeave(); });
 }

@@ -79,6 +79,11 @@ private:
     void TicksWoken();
     void PresentScreenChanges();
     void RunRequestedPaint();
+    void CoverPrimaryScreen();
+    void WrapSurface();
+    void WatchPrimaryScreen();
+    void QueueScreenCheck();
+    void FollowPrimaryScreen();
     void AfterModalLoops();
     void ForwardPress(QMouseEvent* event, TClickArming arming);
     void KeepPointer(QPoint position);
@@ -86,8 +91,13 @@ private:
 
     TFormEvents* FForm = nullptr;
     std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
-    // Wrapped once around the form's screen pixels, whose size is fixed after FormCreate.
+    // Wrapped around the form's screen pixels after FormCreate and after each FormScreenChanged.
     QImage FSurface;
+    // The primary screen's geometry the window was laid out for.
+    QRect FCoveredScreen;
+    QMetaObject::Connection FPrimaryGeometryWatch;
+    bool FScreenChangeDeferred = false;
+    bool FScreenCheckQueued = false;
     TTickSchedule FTicks;
     TWakeTimer FWakeTimer{[this] { TicksWoken(); }};
     bool FTimerEnabled = false;

@@ -93,9 +93,7 @@ void TLightBarWindow::Open(TFormEvents& form)
 {
     FForm = &form;
     FForm->FormCreate();
-    const TBitmap& screen = FForm->Screen();
     FSurfaceInfo.bmiHeader.biSize = sizeof FSurfaceInfo.bmiHeader;
-    FSurfaceInfo.bmiHeader.biWidth = screen.Width();
     FSurfaceInfo.bmiHeader.biPlanes = 1;
     FSurfaceInfo.bmiHeader.biBitCount = 32;
     FSurfaceInfo.bmiHeader.biCompression = BI_RGB;
@@ -129,6 +127,7 @@ LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_MBUTTONUP: return OnButtonUp(TMouseButton::Middle, wParam, lParam);
     case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
     case WM_MOUSELEAVE: return OnMouseLeave();
+    case WM_DISPLAYCHANGE: return OnDisplayChange();
     case AfterDialogsMessage: return OnAfterDialogs();
     case WM_KEYDOWN: return OnKeyDown(wParam);
     case WM_SYSKEYDOWN: return OnSystemKeyDown(wParam, lParam);
@@ -221,6 +220,7 @@ void TLightBarWindow::PaintRect(HDC context, const RECT& rect) const
         return;
     // The DIB is the shown rows alone, top-down, so the whole of it is drawn.
     BITMAPINFO info = FSurfaceInfo;
+    info.bmiHeader.biWidth = screen->Width();
     info.bmiHeader.biHeight = -shown.Height();
     SetDIBitsToDevice(context, shown.Left, shown.Top, DWORD(shown.Width()), DWORD(shown.Height()), shown.Left, 0, 0,
                       UINT(shown.Height()), screen->Row(shown.Top), &info, DIB_RGB_COLORS);
@@ -294,10 +294,32 @@ LRESULT TLightBarWindow::OnMouseLeave()
     return 0;
 }
 
+// The primary monitor changed its size, or another one became primary.
+LRESULT TLightBarWindow::OnDisplayChange()
+{
+    if (FForm == nullptr)
+        return 0;
+    if (FDialogsOpen > 0) {
+        FScreenChangeDeferred = true;
+        return 0;
+    }
+    FScreenChangeDeferred = false;
+    // The primary monitor is always at (0, 0): only its size matters (not a new colour depth).
+    const TSize screen = ScreenSize();
+    if (screen == TSize{FForm->Screen().Width(), FForm->Screen().Height()})
+        return 0;
+    SetWindowPos(FWindow, nullptr, 0, 0, screen.Width, screen.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    Dispatch([this] { FForm->FormScreenChanged(); });
+    InvalidateRect(FWindow, nullptr, FALSE);
+    return 0;
+}
+
 LRESULT TLightBarWindow::OnAfterDialogs()
 {
     if (FDialogsOpen > 0)
         return 0;
+    if (FScreenChangeDeferred)
+        OnDisplayChange();
     if (PointerPosition() == PointerOffWindow)
         Dispatch([this] { FForm->FormMouseLeave(); });
     return 0;

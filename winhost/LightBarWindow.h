@@ -58,6 +58,7 @@ private:
     LRESULT OnButtonUp(TMouseButton button, WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseLeave();
+    LRESULT OnDisplayChange();
     LRESULT OnAfterDialogs();
     LRESULT OnKeyDown(WPARAM virtualKey);
     LRESULT OnSystemKeyDown(WPARAM virtualKey, LPARAM lParam);
@@ -86,8 +87,9 @@ private:
     bool FLeftPressed = false;
     int FButtonsHeld = 0;
     bool FLeaveTracked = false;
-    // Dialogs and message boxes of ours running now: a leave meanwhile is none.
+    // Dialogs and message boxes of ours running now; a screen change waits until none does.
     int FDialogsOpen = 0;
+    bool FScreenChangeDeferred = false;
     HCURSOR FHandCursors[2] = {nullptr, nullptr};
     TCursorOverride FCursorOverride = TCursorOverride::None;
     THostText FText;

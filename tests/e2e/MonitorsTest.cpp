@@ -1,9 +1,11 @@
 // Two monitors side by side on one X screen (RandR monitors): the pointer leaving the window
-// for the other monitor takes the menu and close box with it.
+// for the other monitor takes the menu and close box with it, and the window follows the
+// primary monitor when another one becomes primary or its size changes.
 #include "DesktopProcess.h"
 #include "Fixture.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace E2e {
 namespace {
@@ -14,6 +16,7 @@ namespace {
     constexpr TScreenSize Screen{3200, 1200};
     constexpr TScreenRect MonitorA{0, 0, 1920, 1080};
     constexpr TScreenRect MonitorB{1920, 0, 1280, 1024};
+    constexpr std::uint32_t RootWhite = 0xFFFFFF;
 
     class TMonitorsTest : public TVislampFixture {
     public:
@@ -72,6 +75,61 @@ namespace {
         FXvfb.MovePointer(MonitorB.X + 5, 5);
         EXPECT_TRUE(ShowsColour(closeBox, Black)) << "the close box stayed with the pointer on the other monitor";
     }
+
+    struct TPrimaryCase {
+        const char* Name;
+        std::function<bool(const TMonitorsTest&)> Change;
+        TScreenRect Covered;
+        int BarTop; // in the window
+    };
+
+    void PrintTo(const TPrimaryCase& param, std::ostream* stream)
+    {
+        *stream << param.Name;
+    }
+
+    class TPrimaryChangeTest : public TMonitorsTest, public ::testing::WithParamInterface<TPrimaryCase> {};
+
+    // Covering exactly the new primary: the idle bar's frame spans its width where it was, or
+    // centred where it no longer fits, the place it left shows the screen behind, and the close
+    // box is in its corner.
+    TEST_P(TPrimaryChangeTest, WindowFollowsThePrimaryMonitorAndLaysOutAnew)
+    {
+        const TScreenRect covered = GetParam().Covered;
+        StartShown();
+        ASSERT_TRUE(GetParam().Change(*this)) << "xrandr failed";
+
+        const int barTop = covered.Y + GetParam().BarTop;
+        EXPECT_TRUE(ShowsColour({covered.X, barTop, covered.Width, 1}, Yellow)) << "the bar's top edge";
+        EXPECT_TRUE(ShowsColour({covered.X, barTop - 1, covered.Width, 1}, Black)) << "above the bar";
+        const int rightOfIt = covered.X + covered.Width;
+        EXPECT_TRUE(ShowsColour({covered.X == 0 ? rightOfIt : 0, barTop, 1, 1}, RootWhite)) << "beside it";
+
+        FXvfb.MovePointer(rightOfIt - 5, covered.Y + 5);
+        EXPECT_TRUE(ShowsSome({rightOfIt - CloseBox.Width, covered.Y, CloseBox.Width, CloseBox.Height}, CloseBoxRed))
+            << "no close box in the new top-right corner";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Changes, TPrimaryChangeTest,
+        ::testing::Values(
+            TPrimaryCase{
+                "AnotherMonitorBecomesPrimary",
+                [](const TMonitorsTest& test) { return test.SetMonitor("B", MonitorB, TMonitorsTest::TPrimary::Yes); },
+                MonitorB, DefaultBarTop},
+            TPrimaryCase{"ThePrimaryChangesItsResolution",
+                         [](const TMonitorsTest& test) {
+                             return test.SetMonitor("A", {0, 0, 1280, 720}, TMonitorsTest::TPrimary::Yes, "screen");
+                         },
+                         {0, 0, 1280, 720},
+                         DefaultBarTop},
+            TPrimaryCase{"TheBarNoLongerFits",
+                         [](const TMonitorsTest& test) {
+                             return test.SetMonitor("A", {0, 0, 1024, 480}, TMonitorsTest::TPrimary::Yes, "screen");
+                         },
+                         {0, 0, 1024, 480},
+                         (480 - BarHeight) / 2}),
+        [](const ::testing::TestParamInfo<TPrimaryCase>& change) { return std::string(change.param.Name); });
 
 } // namespace
 } // namespace E2e
