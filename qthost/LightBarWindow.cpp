@@ -59,7 +59,9 @@ void TLightBarWindow::Open(TFormEvents& form)
     WrapSurface();
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { QueueScreenCheck(); });
     WatchPrimaryScreen();
-    show();
+    // Full screen the platform's way: a window manager or a compositor then keeps it over the
+    // panels and on exactly that screen. Without a window manager the geometry does it.
+    showFullScreen();
     // A bare X server gives no window the focus, so keys would reach it only under the pointer.
     Activate();
     AskPointer();
@@ -126,8 +128,15 @@ void TLightBarWindow::CoverPrimaryScreen()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     FCoveredScreen = screen->geometry();
+    const bool fullScreen = isFullScreen();
+    // A window manager keeps a full-screen window where it was: it is let go, moved, and made
+    // full screen again on the new screen.
+    if (fullScreen)
+        showNormal();
     setScreen(screen);
     setGeometry(FCoveredScreen);
+    if (fullScreen)
+        showFullScreen();
 }
 
 // The last modal loop has ended and the form is back out of the call that ran it: what was

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace E2e {
 namespace {
@@ -81,6 +82,7 @@ namespace {
         std::function<bool(const TMonitorsTest&)> Change;
         TScreenRect Covered;
         int BarTop; // in the window
+        bool UnderOpenbox = false;
     };
 
     void PrintTo(const TPrimaryCase& param, std::ostream* stream)
@@ -96,7 +98,14 @@ namespace {
     TEST_P(TPrimaryChangeTest, WindowFollowsThePrimaryMonitorAndLaysOutAnew)
     {
         const TScreenRect covered = GetParam().Covered;
-        StartShown();
+        std::optional<TDesktopProcess> manager;
+        if (GetParam().UnderOpenbox) {
+            ASSERT_TRUE(StartOpenbox(manager, FXvfb, FRun.RuntimeDir().parent_path() / "home"));
+            FRun.Start();
+            ASSERT_TRUE(ShowsColour({MonitorA.Width / 2, 20, 1, 1}, Black)) << "the main window never painted";
+        } else {
+            StartShown();
+        }
         ASSERT_TRUE(GetParam().Change(*this)) << "xrandr failed";
 
         const int barTop = covered.Y + GetParam().BarTop;
@@ -128,7 +137,12 @@ namespace {
                              return test.SetMonitor("A", {0, 0, 1024, 480}, TMonitorsTest::TPrimary::Yes, "screen");
                          },
                          {0, 0, 1024, 480},
-                         (480 - BarHeight) / 2}),
+                         (480 - BarHeight) / 2},
+            // A window manager keeps a full-screen window on its monitor until told otherwise.
+            TPrimaryCase{
+                "AnotherMonitorBecomesPrimaryUnderOpenbox",
+                [](const TMonitorsTest& test) { return test.SetMonitor("B", MonitorB, TMonitorsTest::TPrimary::Yes); },
+                MonitorB, DefaultBarTop, true}),
         [](const ::testing::TestParamInfo<TPrimaryCase>& change) { return std::string(change.param.Name); });
 
 } // namespace
