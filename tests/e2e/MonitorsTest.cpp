@@ -67,7 +67,8 @@ namespace {
         const TScreenRect exitCaption = MenuButton(0);
         FXvfb.GlidePointer(900, 300, 20, 18);
         ASSERT_TRUE(ShowsSome(exitCaption, CaptionWhite)) << "the menu did not show";
-        FXvfb.GlidePointer(20, 18, MonitorB.X + 300, 18);
+        // A flick: the window sees no move outside the menu before the pointer is gone.
+        FXvfb.MovePointer(MonitorB.X + 300, 18);
         EXPECT_TRUE(ShowsColour(exitCaption, Black)) << "the menu stayed with the pointer on the other monitor";
 
         const TScreenRect closeBox{MonitorA.Width - CloseBox.Width, 0, CloseBox.Width, CloseBox.Height};
