@@ -50,6 +50,20 @@ void ShowFatalError(std::optional<QApplication>& application, int& argc, char** 
         QMessageBox::critical(nullptr, QStringLiteral("Vislamp"), message);
 }
 
+// Keeping the window above every other has no Wayland protocol, and a compositor lets any new
+// window cover it. Where an X server is at hand too (Xwayland in a Wayland session), the window
+// asks it instead, unless the user chose a platform; native Wayland serves where there is none.
+void PreferX11WhereItRuns(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("-platform") || std::string_view(argv[i]).starts_with("--platform"))
+            return;
+    // The X server named may be gone: Wayland then, rather than no window.
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
 // Our own options; the toolkit's single-dash ones are left to QApplication.
 TCommandLine ReadCommandLine(int argc, char* argv[])
 {
@@ -78,6 +92,7 @@ int main(int argc, char* argv[])
     // draws at the display's own resolution at any scale.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     std::optional<QApplication> application;
+    PreferX11WhereItRuns(argc, argv);
     try {
         application.emplace(argc, argv);
         // The display name follows the application name; setting it as well would make

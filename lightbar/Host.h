@@ -143,10 +143,21 @@ public:
     virtual void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) = 0;
     // Modifier keys pressed on their own are never sent: only the key they modify.
     virtual void FormKeyDown(TKey key, TShiftState shift) = 0;
+    // The pointer left the window (onto another monitor, or a window above it); PointerPosition()
+    // already answers a point no rectangle of the window contains. A modal dialog or error box
+    // of the host's own that opens over the window is no leave (the window still shows what it
+    // did behind it); once the last one has closed, the host sends this if the pointer is off
+    // the window then.
+    virtual void FormMouseLeave() {}
+    // The primary screen changed, or its size or position did: the window already covers the
+    // new one, and ScreenSize() and ScreenScale() answer for it. Never while a host's modal dialog or error box
+    // runs (the host waits until the last one has closed). Afterwards Screen() may have other
+    // pixels of another size.
+    virtual void FormScreenChanged() {}
 
     // What stands on the screen, in device pixels (ScreenSize() at ScreenScale()); a host shows
-    // them one to one. Its pixels keep their address and size from FormCreate on, so a host may
-    // wrap them once.
+    // them one to one. Its pixels keep their address and size from FormCreate on, until a
+    // FormScreenChanged: a host wraps them once, and again after each of those.
     virtual const TBitmap& Screen() const = 0;
     // Replaces changes with the rectangles of Screen() changed since the last take, in its
     // device pixels. Taking into the same vector each time keeps its capacity, so a tick

@@ -27,7 +27,37 @@ void TVislampForm::LayoutButtons()
 
 void TVislampForm::FormCreate()
 {
-    const TSize screen = FHost.ScreenSize();
+    LayOutScreen(FHost.ScreenSize());
+    LoadSettings();
+    ValidateSettings();
+    SetSpeedLevel(FSpeedLevel);
+    PlaceBar();
+}
+
+void TVislampForm::FormScreenChanged()
+{
+    if (FDraggingBar) {
+        FDraggingBar = false;
+        FHost.SetCursorOverride(TCursorOverride::None);
+    }
+    LayOutScreen(FHost.ScreenSize());
+    // Not read again: what the user changed since the start is kept where it still fits.
+    ValidateSettings();
+    PlaceBar();
+    FMenuShown = FCloseBoxShown = FGaugeShown = false;
+    ClearHover();
+    if (FRunning)
+        ResumeSweepOnNewRow();
+    // The old changes belong to the old pixels; the host shows the new surface whole.
+    FScreenChanges.assign(1, FScreen.Bounds());
+    FPaintState = TPaintState::Whole;
+    FHost.RequestRepaint();
+}
+
+// Back buffer and screen surface black at the screen's size, the close box in its corner,
+// and as many lamps as fit with the full row's gaps, the row centred.
+void TVislampForm::LayOutScreen(TSize screen)
+{
     const int width = std::max(screen.Width, 0);
     const int height = std::max(screen.Height, 0);
 
@@ -38,19 +68,17 @@ void TVislampForm::FormCreate()
     FScreen.SetSize(device.Width, device.Height, Black, FHost.ScreenPixels(device));
     FBufferRect = {0, 0, width, height};
 
-    // As many lamps as fit with the full row's gaps, the row centred.
     FMaxLamps = (width + LampGapAtFullRow) / LampPitch;
     FRowLeft = (width + LampGapAtFullRow - LampPitch * FMaxLamps) / 2;
     FLampSettings.MaxCount = FMaxLamps;
     FLampGap = LampGapAtFullRow;
     FRowSpan = LampPitch * FMaxLamps - 90;
     FBarHeight = BarHeight;
+}
 
-    LoadSettings();
-    ValidateSettings();
-    SetSpeedLevel(FSpeedLevel);
-
-    FBarRect = {0, FBarTop, width, FBarTop + FBarHeight};
+void TVislampForm::PlaceBar()
+{
+    FBarRect = {0, FBarTop, FBufferRect.Width(), FBarTop + FBarHeight};
     FDragFrameRect = FBarRect;
 }
 

@@ -46,6 +46,22 @@ void TVislampForm::FormMouseMove(TShiftState, int x, int y)
         FHost.RequestRepaint();
 }
 
+void TVislampForm::FormMouseLeave()
+{
+    const bool shown = FMenuShown || FCloseBoxShown || FGaugeShown;
+    ClearHover();
+    HideGauge();
+    HideMenu();
+    HideCloseBox();
+    // No rectangle contains it, so the hand over the bar goes too.
+    TrackBar(FHost.PointerPosition());
+    if (!shown)
+        return;
+    // A highlight drawn on the screen before its repaint came is erased with everything else.
+    FPaintState = TPaintState::Whole;
+    FHost.RequestRepaint();
+}
+
 void TVislampForm::FormMouseUp(TMouseButton button, TShiftState, int x, int y)
 {
     if (button != TMouseButton::Left)

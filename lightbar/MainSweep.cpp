@@ -54,6 +54,19 @@ void TVislampForm::StopSweep()
         FHost.StopCues();
 }
 
+// After a new layout: the lamp lit before is lit again in its new place, or the last lamp when
+// the row lost it, and the sweep goes on from there, turning back at the end it stands on.
+void TVislampForm::ResumeSweepOnNewRow()
+{
+    const int last = std::max(FLampSettings.Count - 1, 0);
+    if (FPrevLamp >= last) {
+        FPrevLamp = last;
+        FCurLamp = std::max(last - 1, 0);
+        SweepDirection = -1;
+    }
+    DrawLamp(std::max(FPrevLamp, 0), TLampState::Lit);
+}
+
 // Counts one tick; on a step moves the light. A set that is done ends at the step after the
 // one that reached its last end, so that the end lamp shows for a whole step, as every lamp does.
 TVislampForm::TTick TVislampForm::AdvanceSweep()

@@ -62,6 +62,12 @@ public:
     void FormMouseMove(TShiftState shift, int x, int y) override;
     void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void FormKeyDown(TKey key, TShiftState shift) override;
+    // As a move to a point none of the window's rectangles contains: menu, close box and
+    // gauge hidden, no button highlighted.
+    void FormMouseLeave() override;
+    // Lays the window out again as FormCreate does, with the settings in memory validated for
+    // the new size as if read from the file; a running sweep goes on from the lamp it lit.
+    void FormScreenChanged() override;
 
     // Commands of the menu and the keys.
     void Exit();
@@ -81,6 +87,8 @@ protected:
     // Layout (MainForm.cpp)
     void LayoutButtons();
     void UseScale(TScale scale);
+    void LayOutScreen(TSize screen);
+    void PlaceBar();
     int ComputeLampGap() const;
 
     // Settings file (MainSettings.cpp)
@@ -97,6 +105,7 @@ protected:
     void EndOfRowReached();
     void SetSpeedLevel(int level);
     TPoint LampPosition(int index) const;
+    void ResumeSweepOnNewRow();
 
     // Overlays (MainOverlays.cpp)
     void DrawMenu();

@@ -28,11 +28,10 @@ public:
     explicit TModalLoop(TLightBarWindow& window) : FWindow(window) { ++FWindow.FModalDepth; }
     ~TModalLoop()
     {
-        if (--FWindow.FModalDepth > 0 || !FWindow.FCloseDeferred)
+        if (--FWindow.FModalDepth > 0)
             return;
-        FWindow.FCloseDeferred = false;
         QMetaObject::invokeMethod(
-            &FWindow, [window = &FWindow] { window->close(); }, Qt::QueuedConnection);
+            &FWindow, [window = &FWindow] { window->AfterModalLoops(); }, Qt::QueuedConnection);
     }
     TModalLoop(const TModalLoop&) = delete;
     TModalLoop& operator=(const TModalLoop&) = delete;
@@ -55,16 +54,106 @@ TLightBarWindow::TLightBarWindow(QWidget* parent)
 void TLightBarWindow::Open(TFormEvents& form)
 {
     FForm = &form;
-    setGeometry(QGuiApplication::primaryScreen()->geometry());
+    CoverPrimaryScreen();
     FForm->FormCreate();
-    const TBitmap& screen = FForm->Screen();
-    FSurface = QImage(reinterpret_cast<const uchar*>(screen.Bits()), screen.Width(), screen.Height(),
-                      qsizetype(screen.Width()) * 4, QImage::Format_RGB32);
-    show();
+    WrapSurface();
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { QueueScreenCheck(); });
+    WatchPrimaryScreen();
+    // Full screen the platform's way: a window manager or a compositor then keeps it over the
+    // panels and on exactly that screen. Without a window manager the geometry does it.
+    showFullScreen();
     // A bare X server gives no window the focus, so keys would reach it only under the pointer.
     Activate();
     AskPointer();
     RequestRepaint();
+}
+
+void TLightBarWindow::WrapSurface()
+{
+    const TBitmap& screen = FForm->Screen();
+    FSurface = QImage(reinterpret_cast<const uchar*>(screen.Bits()), screen.Width(), screen.Height(),
+                      qsizetype(screen.Width()) * 4, QImage::Format_RGB32);
+}
+
+// A projector plugged in, another primary monitor chosen, a resolution changed: each ends in
+// one of these two signals, and the window follows.
+void TLightBarWindow::WatchPrimaryScreen()
+{
+    disconnect(FPrimaryGeometryWatch);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        FPrimaryGeometryWatch = connect(screen, &QScreen::geometryChanged, this, [this] { QueueScreenCheck(); });
+}
+
+// One change of monitors comes as several signals (a monitor removed and added again passes
+// the primary role to another one and back): the window follows where they end.
+void TLightBarWindow::QueueScreenCheck()
+{
+    WatchPrimaryScreen();
+    if (FScreenCheckQueued)
+        return;
+    FScreenCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FScreenCheckQueued = false;
+            FollowPrimaryScreen();
+        },
+        Qt::QueuedConnection);
+}
+
+void TLightBarWindow::FollowPrimaryScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (FForm == nullptr || screen == nullptr || screen->geometry() == FCoveredScreen)
+        return;
+    // The form is inside the call that opened the dialog: it lays out anew once that is over.
+    if (FModalDepth > 0) {
+        FScreenChangeDeferred = true;
+        return;
+    }
+    FScreenChangeDeferred = false;
+    CoverPrimaryScreen();
+    Dispatch([this] {
+        // The surface is wrapped anew even when the form throws: the old pixels may be gone.
+        struct TRewrap {
+            TLightBarWindow& Window;
+            ~TRewrap() { Window.WrapSurface(); }
+        } rewrap{*this};
+        FForm->FormScreenChanged();
+    });
+    AskPointer();
+}
+
+void TLightBarWindow::CoverPrimaryScreen()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    FCoveredScreen = screen->geometry();
+    const bool fullScreen = isFullScreen();
+    // A window manager keeps a full-screen window where it was: it is let go, moved, and made
+    // full screen again on the new screen.
+    if (fullScreen)
+        showNormal();
+    setScreen(screen);
+    setGeometry(FCoveredScreen);
+    if (fullScreen)
+        showFullScreen();
+}
+
+// The last modal loop has ended and the form is back out of the call that ran it: what was
+// put off meanwhile happens now.
+void TLightBarWindow::AfterModalLoops()
+{
+    if (FModalDepth > 0)
+        return; // another loop began meanwhile; its end comes here again
+    if (FCloseDeferred) {
+        FCloseDeferred = false;
+        close();
+        return;
+    }
+    if (FScreenChangeDeferred)
+        FollowPrimaryScreen();
+    if (FPointer == PointerOutside)
+        Dispatch([this] { FForm->FormMouseLeave(); });
 }
 
 void TLightBarWindow::Activate()
@@ -466,11 +555,13 @@ void TLightBarWindow::enterEvent(QEnterEvent* event)
     KeepPointer(event->position().toPoint());
 }
 
-// Also sent when a modal dialog opens over the window; where the pointer is then is
-// asked again when the dialog has closed.
+// Also sent when our own dialog or error box opens over the window: that is no leave, since the
+// pointer is still over the window behind it. Where it is is asked again when the dialog closes.
 void TLightBarWindow::leaveEvent(QEvent*)
 {
     FPointer = PointerOutside;
+    if (FModalDepth == 0)
+        Dispatch([this] { FForm->FormMouseLeave(); });
 }
 
 void TLightBarWindow::keyPressEvent(QKeyEvent* event)

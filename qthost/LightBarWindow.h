@@ -86,17 +86,28 @@ private:
     void PresentScreenChanges();
     void PaintFromSurface(const QRegion& region);
     void RunRequestedPaint();
+    void CoverPrimaryScreen();
+    void WrapSurface();
+    void WatchPrimaryScreen();
+    void QueueScreenCheck();
+    void FollowPrimaryScreen();
+    void AfterModalLoops();
     void ForwardPress(QMouseEvent* event, TClickArming arming);
     void KeepPointer(QPoint position);
     void AskPointer();
 
     TFormEvents* FForm = nullptr;
     std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
-    // Wrapped once around the form's screen pixels, whose size is fixed after FormCreate.
+    // Wrapped around the form's screen pixels after FormCreate and after each FormScreenChanged.
     QImage FSurface;
     // Where the display shares memory with us, the surface lives there and is shown from it;
     // otherwise through Qt's backing store.
     std::unique_ptr<TX11Presenter> FPresenter;
+    // The primary screen's geometry the window was laid out for.
+    QRect FCoveredScreen;
+    QMetaObject::Connection FPrimaryGeometryWatch;
+    bool FScreenChangeDeferred = false;
+    bool FScreenCheckQueued = false;
     TTickSchedule FTicks;
     TWakeTimer FWakeTimer{[this] { TicksWoken(); }};
     bool FTimerEnabled = false;

@@ -31,6 +31,9 @@ test_packages=(
   pulseaudio pulseaudio-utils
   # a private session bus for the fake screen-saver service, other keyboard layouts, a window manager
   dbus-daemon x11-xkb-utils openbox
+  # monitors added, removed and made primary on the private X server (xrandr); a Wayland
+  # compositor with a panel, and Qt's Wayland platform to show the program on it
+  x11-xserver-utils weston qt6-wayland
   # the fuzzer: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
   # the Debian package: dpkg-shlibdeps finds its Depends; lintian, file and appstreamcli check it

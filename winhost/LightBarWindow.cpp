@@ -13,6 +13,7 @@ namespace {
 
 constexpr UINT TickMessage = WM_APP + 1;
 constexpr UINT RequestedPaintMessage = WM_APP + 2;
+constexpr UINT AfterDialogsMessage = WM_APP + 3;
 
 TPoint PointOf(LPARAM lParam)
 {
@@ -47,6 +48,24 @@ HCURSOR LoadHandCursor(HINSTANCE instance, const wchar_t* name)
 
 } // namespace
 
+// Counts a dialog or message box of the host for as long as it runs; when the last one ends,
+// what was put off meanwhile is done from the message loop, once the form is back out of
+// the call that opened it.
+class TLightBarWindow::TDialogScope {
+public:
+    explicit TDialogScope(TLightBarWindow& window) : FWindow(window) { ++FWindow.FDialogsOpen; }
+    ~TDialogScope()
+    {
+        if (--FWindow.FDialogsOpen == 0)
+            PostMessageW(FWindow.FWindow, AfterDialogsMessage, 0, 0);
+    }
+    TDialogScope(const TDialogScope&) = delete;
+    TDialogScope& operator=(const TDialogScope&) = delete;
+
+private:
+    TLightBarWindow& FWindow;
+};
+
 TLightBarWindow::TLightBarWindow(HINSTANCE instance) : FInstance(instance)
 {
     FHandCursors[0] = LoadHandCursor(instance, L"Cursor_1");
@@ -74,9 +93,7 @@ void TLightBarWindow::Open(TFormEvents& form)
 {
     FForm = &form;
     FForm->FormCreate();
-    const TBitmap& screen = FForm->Screen();
     FSurfaceInfo.bmiHeader.biSize = sizeof FSurfaceInfo.bmiHeader;
-    FSurfaceInfo.bmiHeader.biWidth = screen.Width();
     FSurfaceInfo.bmiHeader.biPlanes = 1;
     FSurfaceInfo.bmiHeader.biBitCount = 32;
     FSurfaceInfo.bmiHeader.biCompression = BI_RGB;
@@ -109,6 +126,9 @@ LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONUP: return OnButtonUp(TMouseButton::Right, wParam, lParam);
     case WM_MBUTTONUP: return OnButtonUp(TMouseButton::Middle, wParam, lParam);
     case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
+    case WM_MOUSELEAVE: return OnMouseLeave();
+    case WM_DISPLAYCHANGE: return OnDisplayChange();
+    case AfterDialogsMessage: return OnAfterDialogs();
     case WM_KEYDOWN: return OnKeyDown(wParam);
     case WM_SYSKEYDOWN: return OnSystemKeyDown(wParam, lParam);
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam);
@@ -155,6 +175,7 @@ void TLightBarWindow::ShowError(const std::string& message)
     if (FErrorShown)
         return;
     FErrorShown = true;
+    const TDialogScope dialog(*this);
     MessageBoxW(FWindow, WideFromUtf8(message).c_str(), L"Vislamp", MB_OK | MB_ICONERROR);
     FErrorShown = false;
 }
@@ -199,6 +220,7 @@ void TLightBarWindow::PaintRect(HDC context, const RECT& rect) const
         return;
     // The DIB is the shown rows alone, top-down, so the whole of it is drawn.
     BITMAPINFO info = FSurfaceInfo;
+    info.bmiHeader.biWidth = screen->Width();
     info.bmiHeader.biHeight = -shown.Height();
     SetDIBitsToDevice(context, shown.Left, shown.Top, DWORD(shown.Width()), DWORD(shown.Height()), shown.Left, 0, 0,
                       UINT(shown.Height()), screen->Row(shown.Top), &info, DIB_RGB_COLORS);
@@ -251,9 +273,55 @@ LRESULT TLightBarWindow::OnButtonUp(TMouseButton button, WPARAM wParam, LPARAM l
 
 LRESULT TLightBarWindow::OnMouseMove(WPARAM wParam, LPARAM lParam)
 {
+    // Windows tells of a leave only when asked, once per asking.
+    if (!FLeaveTracked) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, FWindow, 0};
+        FLeaveTracked = TrackMouseEvent(&track) != FALSE;
+    }
     const TPoint p = PointOf(lParam);
     const TShiftState shift = MouseShiftState(wParam);
     Dispatch([&] { FForm->FormMouseMove(shift, p.X, p.Y); });
+    return 0;
+}
+
+// A dialog or message box of ours over the window is no leave: the pointer is still over the
+// window behind it, which keeps what it shows until the dialog has closed.
+LRESULT TLightBarWindow::OnMouseLeave()
+{
+    FLeaveTracked = false;
+    if (FDialogsOpen == 0)
+        Dispatch([this] { FForm->FormMouseLeave(); });
+    return 0;
+}
+
+// The primary monitor changed its size, or another one became primary.
+LRESULT TLightBarWindow::OnDisplayChange()
+{
+    if (FForm == nullptr)
+        return 0;
+    if (FDialogsOpen > 0) {
+        FScreenChangeDeferred = true;
+        return 0;
+    }
+    FScreenChangeDeferred = false;
+    // The primary monitor is always at (0, 0): only its size matters (not a new colour depth).
+    const TSize screen = ScreenSize();
+    if (screen == TSize{FForm->Screen().Width(), FForm->Screen().Height()})
+        return 0;
+    SetWindowPos(FWindow, nullptr, 0, 0, screen.Width, screen.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    Dispatch([this] { FForm->FormScreenChanged(); });
+    InvalidateRect(FWindow, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT TLightBarWindow::OnAfterDialogs()
+{
+    if (FDialogsOpen > 0)
+        return 0;
+    if (FScreenChangeDeferred)
+        OnDisplayChange();
+    if (PointerPosition() == PointerOffWindow)
+        Dispatch([this] { FForm->FormMouseLeave(); });
     return 0;
 }
 
@@ -326,7 +394,7 @@ TPoint TLightBarWindow::PointerPosition() const
 {
     POINT position{};
     if (!GetCursorPos(&position) || WindowFromPoint(position) != FWindow)
-        return {-1, -1};
+        return PointerOffWindow;
     ScreenToClient(FWindow, &position);
     return {int(position.x), int(position.y)};
 }
@@ -364,6 +432,7 @@ void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
 
 bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 {
+    const TDialogScope dialog(*this);
     const bool confirmed = ::RunSettingsDialog(FInstance, FWindow, settings);
     TakeBackKeyboard();
     return confirmed;
@@ -371,6 +440,7 @@ bool TLightBarWindow::RunSettingsDialog(TLampSettings& settings)
 
 void TLightBarWindow::RunVersionDialog()
 {
+    const TDialogScope dialog(*this);
     ::RunVersionDialog(FInstance, FWindow);
     TakeBackKeyboard();
 }

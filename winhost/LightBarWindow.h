@@ -19,6 +19,8 @@ class TLightBarWindow : public THost {
 public:
     static constexpr const wchar_t* ClassName = L"TVislampForm";
     static constexpr const wchar_t* Caption = L"VislampForm";
+    // Where the pointer is while it is not over the window: no rectangle of the window contains it.
+    static constexpr TPoint PointerOffWindow{-1, -1};
 
     explicit TLightBarWindow(HINSTANCE instance);
     ~TLightBarWindow() override;
@@ -47,6 +49,7 @@ public:
 
 private:
     enum class TClickArming { Arm, Skip };
+    class TDialogScope;
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -59,6 +62,9 @@ private:
     LRESULT OnButtonDown(TMouseButton button, TClickArming arming, WPARAM wParam, LPARAM lParam);
     LRESULT OnButtonUp(TMouseButton button, WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseLeave();
+    LRESULT OnDisplayChange();
+    LRESULT OnAfterDialogs();
     LRESULT OnKeyDown(WPARAM virtualKey);
     LRESULT OnSystemKeyDown(WPARAM virtualKey, LPARAM lParam);
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
@@ -85,6 +91,10 @@ private:
     bool FErrorShown = false;
     bool FLeftPressed = false;
     int FButtonsHeld = 0;
+    bool FLeaveTracked = false;
+    // Dialogs and message boxes of ours running now; a screen change waits until none does.
+    int FDialogsOpen = 0;
+    bool FScreenChangeDeferred = false;
     HCURSOR FHandCursors[2] = {nullptr, nullptr};
     TCursorOverride FCursorOverride = TCursorOverride::None;
     THostText FText;

@@ -2,6 +2,9 @@
 
 #include "tests/support/Wait.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -25,6 +28,40 @@ bool TDesktopProcess::Running()
         FEnded = true;
     }
     return !FEnded;
+}
+
+unsigned long CardinalProperty(Display* display, unsigned long window, const char* name, unsigned long type)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    unsigned long value = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type, &actualType, &format,
+                           &count, &remaining, &data)
+            == Success
+        && data != nullptr && format == 32 && count == 1) {
+        value = *reinterpret_cast<const unsigned long*>(data);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return value;
+}
+
+bool StartOpenbox(std::optional<TDesktopProcess>& manager, const TXvfb& xvfb, const std::filesystem::path& home)
+{
+    manager.emplace(
+        TChildLaunch{{"openbox"},
+                     {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + xvfb.DisplayName(), "HOME=" + home.string(),
+                      "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_CACHE_HOME=" + (home / "cache").string()}});
+    Display* display = xvfb.Connection();
+    return WaitUntil(
+        [&] {
+            return CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != 0;
+        },
+        10s);
 }
 
 int RunToEnd(const TChildLaunch& launch, std::chrono::milliseconds timeout)

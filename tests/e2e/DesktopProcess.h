@@ -1,10 +1,13 @@
 #pragma once
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Xvfb.h"
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace E2e {
@@ -26,6 +29,13 @@ private:
     pid_t FPid;
     bool FEnded = false;
 };
+
+// One property of a window that is a single 32-bit value (a CARDINAL, a WINDOW ...); 0 when it has none.
+unsigned long CardinalProperty(_XDisplay* display, unsigned long window, const char* name, unsigned long type);
+
+// Starts openbox on the test's X server and waits until it manages the screen; false when it never does.
+bool StartOpenbox(std::optional<TDesktopProcess>& manager, const TestSupport::TXvfb& xvfb,
+                  const std::filesystem::path& home);
 
 // Runs a short command to its end; its exit status, or -1 when it did not end within the bound.
 int RunToEnd(const TChildLaunch& launch, std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -15,26 +15,6 @@ namespace {
 
     enum class TWindowManager { Bare, Openbox };
 
-    unsigned long CardinalProperty(Display* display, Window window, const char* name, Atom type)
-    {
-        Atom actualType = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        unsigned long value = 0;
-        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type, &actualType,
-                               &format, &count, &remaining, &data)
-                == Success
-            && data != nullptr && format == 32 && count == 1) {
-            value = *reinterpret_cast<const unsigned long*>(data);
-        }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        return value;
-    }
-
     // The process whose window holds the keyboard focus: the first _NET_WM_PID from the focus
     // window up; 0 when the focus follows the pointer or rests on nobody's window.
     pid_t FocusedPid(Display* display)
@@ -80,19 +60,8 @@ namespace {
     protected:
         void StartWindowManager()
         {
-            const std::filesystem::path home = FRun.RuntimeDir().parent_path() / "home";
-            FManager.emplace(TChildLaunch{{"openbox"},
-                                          {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + FXvfb.DisplayName(),
-                                           "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                           "XDG_CACHE_HOME=" + (home / "cache").string()}});
-            Display* display = FXvfb.Connection();
-            const bool managing = WaitUntil(
-                [&] {
-                    return CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
-                        != 0;
-                },
-                10s);
-            ASSERT_TRUE(managing) << "openbox did not start (is it installed?)";
+            ASSERT_TRUE(StartOpenbox(FManager, FXvfb, FRun.RuntimeDir().parent_path() / "home"))
+                << "openbox did not start (is it installed?)";
         }
 
         std::optional<TDesktopProcess> FManager;

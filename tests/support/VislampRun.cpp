@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -141,6 +142,9 @@ pid_t TVislampRun::Start(const std::vector<std::string>& programArguments)
     arguments.insert(arguments.end(), programArguments.begin(), programArguments.end());
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
     std::vector<std::string> environment = ChildEnvironment(FXvfb, FRoot);
+    std::erase_if(environment, [this](const std::string& entry) {
+        return std::ranges::find(FUnset, entry.substr(0, entry.find('='))) != FUnset.end();
+    });
     environment.insert(environment.end(), FEnvironment.begin(), FEnvironment.end());
     const pid_t pid = SpawnChild({arguments, environment, log.string()});
     FProcesses[pid] = std::nullopt;

@@ -46,9 +46,11 @@ public:
     // so that a test need not know their names.
     std::vector<std::filesystem::path> RuntimeEntries(std::filesystem::file_type type) const;
 
-    // Starts the program with these arguments; Environment() entries are added to its own.
+    // Starts the program with these arguments. Its own environment goes without the variables
+    // named in Unset(), and the Environment() entries are added to it.
     pid_t Start(const std::vector<std::string>& arguments = {});
     std::vector<std::string>& Environment() { return FEnvironment; }
+    std::vector<std::string>& Unset() { return FUnset; }
     // The viewable main window of that process (Qt's hidden 1x1 helpers do not count).
     std::optional<TTopLevel> WaitForMainWindow(pid_t pid,
                                                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
@@ -77,6 +79,7 @@ private:
     std::map<pid_t, std::optional<int>> FProcesses; // exit status once reaped
     int FStarted = 0;
     std::vector<std::string> FEnvironment;
+    std::vector<std::string> FUnset;
 };
 
 } // namespace TestSupport

@@ -194,6 +194,84 @@ TEST_F(InputTest, MenuAppearsAndLeavesWithThePointer)
     EXPECT_EQ(Form->Screen().Pixel(Centre(Button(1)).X, Centre(Button(1)).Y), Black);
 }
 
+// Onto another monitor or a window above: as if the pointer had gone where no rectangle is.
+TEST_F(InputTest, LeavingTheWindowHidesWhatThePointerShowed)
+{
+    struct TLeaveCase {
+        const char* Name;
+        std::function<void()> Show;
+        bool Painted = true; // the repaints it asked for have run
+    };
+    const TPoint gauge{Form->FGaugeSegRects[4].Left + 5, Form->FGaugeSegRects[4].Top + 5};
+    const auto run = [&] {
+        Form->ToggleRun();
+        Form->FormPaint();
+        Form->FormPaint();
+    };
+    const TLeaveCase cases[] = {
+        {"menu with a highlight", [&] { MoveTo(Centre(Button(3))); }},
+        {"menu while running",
+         [&] {
+             run();
+             MoveTo(Centre(Button(1)));
+         }},
+        {"highlight drawn while running, its repaint not yet run",
+         [&] {
+             run();
+             MoveTo(Centre(Button(1)));
+         },
+         false},
+        {"close box", [&] { MoveTo(1910, 5); }},
+        {"menu and close box",
+         [&] {
+             MoveTo(Centre(Button(0)));
+             Form->FormPaint();
+             MoveTo(1910, 5);
+         }},
+        {"gauge, pointer over it",
+         [&] {
+             MoveTo(Centre(Button(2)));
+             Click(Centre(Button(2)));
+             Form->FormPaint();
+             MoveTo(gauge);
+         }},
+    };
+    for (const TLeaveCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Create();
+        Form->FormPaint();
+        c.Show();
+        if (c.Painted) {
+            Form->FormPaint();
+            Form->FormPaint();
+        }
+        ASSERT_TRUE(Form->FMenuShown || Form->FCloseBoxShown);
+        Host.Pointer = {-1, -1};
+        const int requests = Host.RepaintRequests;
+        Form->FormMouseLeave();
+        EXPECT_FALSE(Form->FMenuShown || Form->FCloseBoxShown || Form->FGaugeShown);
+        EXPECT_EQ(Form->FHoverButton, TMenuButton::None);
+        EXPECT_EQ(Host.RepaintRequests, requests + 1);
+        Form->FormPaint();
+        for (const TRect& area : {Form->FMenuRect, Form->FGaugeRect, Form->FCloseBoxRect})
+            for (int y = area.Top; y < area.Bottom; ++y)
+                for (int x = area.Left; x < area.Right; ++x)
+                    ASSERT_EQ(Form->Screen().Pixel(x, y), Black) << x << "," << y;
+    }
+}
+
+TEST_F(InputTest, LeavingWithNothingShownRepaintsNothingAndDropsTheHand)
+{
+    Form->FormPaint();
+    MoveTo(700, 540);
+    ASSERT_EQ(Host.Cursor, TCursorOverride::OpenHand);
+    const int requests = Host.RepaintRequests;
+    Host.Pointer = {-1, -1};
+    Form->FormMouseLeave();
+    EXPECT_EQ(Host.Cursor, TCursorOverride::None);
+    EXPECT_EQ(Host.RepaintRequests, requests);
+}
+
 TEST_F(InputTest, ClickOnStartRunsAndOnCloseBoxExits)
 {
     MoveTo(Centre(Button(1)));

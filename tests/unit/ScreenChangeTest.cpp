@@ -1,0 +1,179 @@
+// A change of the primary screen lays the window out again as at start, on the new size,
+// with the settings of this run kept where they are still valid there.
+#include "FormFixture.h"
+
+namespace {
+
+class ScreenChangeTest : public FormTest {
+protected:
+    void ChangeScreen(TSize screen)
+    {
+        Host.Screen = screen;
+        Form->FormScreenChanged();
+    }
+
+    // Steps the sweep until the lamp lit is the one wanted; false when it never is.
+    bool StepTo(int lamp)
+    {
+        for (int step = 0; step < 200 && Form->LitLamp() != lamp; ++step)
+            TicksToNextStep();
+        return Form->LitLamp() == lamp;
+    }
+};
+
+::testing::AssertionResult SamePicture(const TBitmap& actual, const TBitmap& expected)
+{
+    if (actual.Width() != expected.Width() || actual.Height() != expected.Height())
+        return ::testing::AssertionFailure()
+            << actual.Width() << "x" << actual.Height() << ", not " << expected.Width() << "x" << expected.Height();
+    for (int y = 0; y < actual.Height(); ++y)
+        for (int x = 0; x < actual.Width(); ++x)
+            if (actual.Pixel(x, y) != expected.Pixel(x, y))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+    return ::testing::AssertionSuccess();
+}
+
+struct TSizeCase {
+    TSize Screen;
+    const char* Settings;
+};
+
+// Whatever the new size and whatever the file held, the window looks and acts as one started
+// on that screen with the settings of this run, as its close writes them.
+TEST_F(ScreenChangeTest, LaysOutAsAStartOnTheNewScreenWould)
+{
+    const TSizeCase cases[] = {
+        {{1280, 720}, "[Pref]\nPos=900\nNum=30\n"}, // bar below the new bottom, more lamps than fit
+        {{1280, 720}, "[Pref]\nPos=100\nNum=10\nColor=2\n"},
+        {{1366, 768}, ""},
+        {{3840, 2160}, "[Pref]\nPos=1000\nNum=38\n"},
+        {{1921, 1081}, "[Pref]\nPos=36\nNum=5\n"},
+        {{641, 479}, "[Pref]\nPos=429\n"}, // the lowest place the bar may take
+        {{200, 100}, "[Pref]\nNum=5\n"},   // fewer lamps fit than the smallest row
+        {{1920, 1080}, "[Pref]\nPos=600\nNum=20\n"},
+    };
+    for (const TSizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Screen.Width) + "x" + std::to_string(c.Screen.Height) + " " + c.Settings);
+        Dir.Write("Vislamp.ini", c.Settings);
+        Host.Pointer = {960, 300};
+        Create({1920, 1080});
+        Form->FormPaint();
+        Form->TakeChanges();
+        Form->FormClose();
+        ChangeScreen(c.Screen);
+        EXPECT_EQ(Form->TakeChanges(), std::vector<TRect>{Form->Screen().Bounds()});
+        Form->FormPaint();
+
+        TFakeHost freshHost;
+        freshHost.Screen = c.Screen;
+        TFormProbe fresh(freshHost, TestArtwork(), Form->SettingsFileName());
+        fresh.FormCreate();
+        fresh.FormPaint();
+        EXPECT_EQ(Form->FMaxLamps, fresh.FMaxLamps);
+        EXPECT_EQ(Form->FLampSettings.Count, fresh.FLampSettings.Count);
+        EXPECT_EQ(Form->FLampSettings.MaxCount, fresh.FLampSettings.MaxCount);
+        EXPECT_EQ(Form->FLampGap, fresh.FLampGap);
+        EXPECT_EQ(Form->FRowLeft, fresh.FRowLeft);
+        EXPECT_EQ(Form->FBarRect, fresh.FBarRect);
+        EXPECT_EQ(Form->FCloseBoxRect, fresh.FCloseBoxRect);
+        EXPECT_TRUE(SamePicture(Form->Screen(), fresh.Screen()));
+
+        // And it goes on as that window would: the close box in the new corner (unless the menu
+        // takes the corner of a screen that narrow), the whole row lit.
+        const TPoint corner{c.Screen.Width - 2, 2};
+        MoveTo(corner.X, corner.Y);
+        freshHost.Pointer = corner;
+        fresh.FormMouseMove({}, corner.X, corner.Y);
+        Form->ShowAllLamps();
+        fresh.ShowAllLamps();
+        Form->FormPaint();
+        fresh.FormPaint();
+        EXPECT_EQ(Form->FCloseBoxShown, fresh.FCloseBoxShown);
+        EXPECT_TRUE(SamePicture(Form->Screen(), fresh.Screen()));
+    }
+}
+
+TEST_F(ScreenChangeTest, KeepsWhatTheUserChangedSinceTheStartWhereItStillFits)
+{
+    Create({1920, 1080});
+    Host.SettingsDialog = [](TLampSettings& settings) {
+        settings.Count = 12;
+        settings.Color = 0;
+        return true;
+    };
+    Form->OpenSettings();
+    Form->FBarTop = 300; // as a drag leaves it
+    Form->FBarRect = {0, 300, 1920, 350};
+
+    ChangeScreen({1280, 720});
+    EXPECT_EQ(Form->FLampSettings.Count, 12);
+    EXPECT_EQ(Form->FLampSettings.Color, 0);
+    EXPECT_EQ(Form->FBarTop, 300);
+    EXPECT_EQ(Form->FBarRect, (TRect{0, 300, 1280, 350}));
+    EXPECT_EQ(Dir.Read("Vislamp.ini"), "") << "nothing is written before the close";
+
+    // Too low and too many for this one: centred, and the full row, as a start would make them.
+    ChangeScreen({500, 320});
+    EXPECT_EQ(Form->FLampSettings.Count, 10);
+    EXPECT_EQ(Form->FBarTop, 135);
+    EXPECT_EQ(Form->FLampSettings.Color, 0);
+}
+
+TEST_F(ScreenChangeTest, HidesTheOverlaysAndEndsABarDrag)
+{
+    Create({1920, 1080});
+    MoveTo(20, 18);
+    ASSERT_TRUE(Form->FMenuShown);
+    ChangeScreen({1280, 720});
+    EXPECT_FALSE(Form->FMenuShown);
+    EXPECT_EQ(Form->FHoverButton, TMenuButton::None);
+    Form->FormPaint();
+    EXPECT_EQ(Form->Screen().Pixel(20, 18), Black);
+
+    Host.Pointer = {600, 540};
+    Form->FormMouseDown(TMouseButton::Left, {}, 600, 540);
+    ASSERT_TRUE(Form->FDraggingBar);
+    ChangeScreen({1920, 1080});
+    EXPECT_FALSE(Form->FDraggingBar);
+    EXPECT_EQ(Host.Cursor, TCursorOverride::None);
+    MoveTo(600, 700);
+    EXPECT_EQ(Form->FBarTop, 515) << "the bar followed a drag begun on the old screen";
+}
+
+struct TSweepCase {
+    const char* Name;
+    int LitBefore;
+    TSize Screen;
+    int LitAfter;
+    int NextLit;
+};
+
+TEST_F(ScreenChangeTest, ARunningSweepGoesOnFromTheLampItLit)
+{
+    const TSweepCase cases[] = {
+        {"same lamp on a narrower screen", 10, {1280, 720}, 10, 11},
+        {"on a wider one", 20, {3840, 2160}, 20, 21},
+        {"the row lost the lit lamp: the last one, turning back", 30, {1280, 720}, 24, 23},
+        {"the lit lamp is the new last one: turning back", 24, {1280, 720}, 24, 23},
+        {"just started", 0, {800, 600}, 0, 0},
+    };
+    for (const TSweepCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Create({1920, 1080});
+        Form->StartSweep();
+        ASSERT_TRUE(c.LitBefore == 0 || StepTo(c.LitBefore));
+        ChangeScreen(c.Screen);
+        EXPECT_TRUE(Form->FRunning);
+        EXPECT_EQ(Host.Timer, TTimerState::Enabled);
+        EXPECT_EQ(Form->LitLamp(), c.LitAfter);
+        TicksToNextStep();
+        EXPECT_EQ(Form->LitLamp(), c.NextLit);
+        for (int step = 0; step < 60; ++step) {
+            TicksToNextStep();
+            ASSERT_GE(Form->LitLamp(), 0) << "one lamp of the row lit at every step";
+        }
+        Form->StopSweep();
+    }
+}
+
+} // namespace
