@@ -17,6 +17,8 @@ TVislampForm::TVislampForm(THost& host, TArtwork artwork, std::string settingsFi
     for (int k = 0; k < SpeedLevelCount; ++k)
         FGaugeSegRects[std::size_t(k)] = GaugeSegmentRect(k);
     FScreenCanvas.LogChanges(&FScreenChanges);
+    FBackDrawn.reserve(BackDrawnLimit + 1);
+    FBackCanvas.LogChanges(&FBackDrawn);
 }
 
 void TVislampForm::LayoutButtons()
@@ -67,6 +69,8 @@ void TVislampForm::LayOutScreen(TSize screen)
     FBackBuffer.SetSize(device.Width, device.Height, Black);
     FScreen.SetSize(device.Width, device.Height, Black, FHost.ScreenPixels(device));
     FBufferRect = {0, 0, width, height};
+    FBackDrawn.clear();
+    FBarCopied = {};
 
     FMaxLamps = (width + LampGapAtFullRow) / LampPitch;
     FRowLeft = (width + LampGapAtFullRow - LampPitch * FMaxLamps) / 2;

@@ -31,6 +31,8 @@ void TVislampForm::DrawMenu()
                         button.Top + (MenuButtonHeight - size.Height) / 2};
         FHost.DrawText(FBackBuffer, at, caption, disabled ? DisabledCaptionColor : White);
     }
+    // The host draws straight into the pixels, past the canvas's log.
+    FBackDrawn.push_back(FScale.ToDevice(FMenuRect));
     FMenuShown = true;
 }
 

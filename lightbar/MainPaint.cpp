@@ -47,17 +47,44 @@ void TVislampForm::CopyRegionsOf(TPaintState paintState)
 {
     using enum TPaintState;
     switch (paintState) {
-    case Whole: FScreenCanvas.CopyChanges(FBufferRect, FBackBuffer); break;
+    case Whole:
+        FScreenCanvas.CopyChanges(FBufferRect, FBackBuffer);
+        BarCopied();
+        break;
     case Menu: FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer); break;
-    case Bar: FScreenCanvas.CopyChanges(FBarRect, FBackBuffer); break;
+    case Bar: CopyBar(); break;
     case MenuAndBar:
         FScreenCanvas.CopyChanges(FMenuRect, FBackBuffer);
-        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
+        CopyBar();
         break;
     case CloseBox: FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer); break;
     case CloseBoxAndBar:
         FScreenCanvas.CopyChanges(FCloseBoxRect, FBackBuffer);
-        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
+        CopyBar();
         break;
     }
+    // Idle overlays draw without a copy of the bar between them: past a bound the log is
+    // dropped, and the next copy compares the whole bar.
+    if (FBackDrawn.size() > BackDrawnLimit) {
+        FBackDrawn.clear();
+        FBarCopied = {};
+    }
+}
+
+// The copy is the same either way; only how much of the bar it compares differs.
+void TVislampForm::CopyBar()
+{
+    if (FBarCopied == FBarRect && FScreenCanvas.Draws() == FDrawsAtBarCopy)
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer, FBackDrawn);
+    else
+        FScreenCanvas.CopyChanges(FBarRect, FBackBuffer);
+    BarCopied();
+}
+
+// Taken before any frame is drawn on top, so that a frame counts as a draw since the copy.
+void TVislampForm::BarCopied()
+{
+    FBackDrawn.clear();
+    FBarCopied = FBarRect;
+    FDrawsAtBarCopy = FScreenCanvas.Draws();
 }

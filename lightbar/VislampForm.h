@@ -119,6 +119,8 @@ protected:
     // Composition (MainPaint.cpp)
     TPaintState NextPaintState(TPoint p) const;
     void CopyRegionsOf(TPaintState paintState);
+    void CopyBar();
+    void BarCopied();
 
     // Commands (MainCommands.cpp)
     TMenuButton ButtonUnder(TPoint p) const;
@@ -191,4 +193,13 @@ protected:
     TBitmap FScreen;
     TCanvas FScreenCanvas{FScreen};
     std::vector<TRect> FScreenChanges;
+
+    // What was drawn in the back buffer since the bar was last copied to the screen, in device
+    // pixels. While nothing else was drawn on the screen meanwhile (FScreenCanvas's count of
+    // draws unchanged), only there can the bar on the screen differ from the back buffer's, so
+    // a step's copy of the bar compares two lamp cells instead of the whole bar.
+    static constexpr std::size_t BackDrawnLimit = 256;
+    std::vector<TRect> FBackDrawn;
+    TRect FBarCopied; // the bar that copy was of; empty after a new layout
+    std::uint64_t FDrawsAtBarCopy = 0;
 };

@@ -41,6 +41,7 @@ void TCanvas::ForEachVisiblePart(const TRect& rect, TVisit&& visit)
 
 void TCanvas::LogChange(const TRect& rect)
 {
+    ++FDraws;
     const TRect inside = rect.Intersected(FTarget->Bounds());
     if (FChangeLog && !inside.IsEmpty())
         FChangeLog->push_back(inside);
@@ -139,11 +140,23 @@ void TCanvas::CopyRect(TPoint dest, const TBitmap& source, const TRect& sourceRe
 
 void TCanvas::CopyChanges(const TRect& rect, const TBitmap& source)
 {
-    FChangedAreas.Clear();
-    ForEachVisiblePart(FScale.ToDevice(rect).Intersected(source.Bounds()),
-                       [&](const TRect& part) { CopyChangedRuns(part, source); });
-    if (FChangeLog)
-        FChangedAreas.MoveTo(*FChangeLog);
+    const TRect device = FScale.ToDevice(rect);
+    CopyChanges(rect, source, std::span<const TRect>(&device, 1));
+}
+
+// Each part's patches are gathered on their own, so parts may overlap or come in any order.
+void TCanvas::CopyChanges(const TRect& rect, const TBitmap& source, std::span<const TRect> within)
+{
+    const TRect area = FScale.ToDevice(rect).Intersected(source.Bounds());
+    for (const TRect& part : within) {
+        FChangedAreas.Clear();
+        ForEachVisiblePart(part.Intersected(area), [&](const TRect& visible) { CopyChangedRuns(visible, source); });
+        if (FChangedAreas.IsEmpty())
+            continue;
+        ++FDraws;
+        if (FChangeLog)
+            FChangedAreas.MoveTo(*FChangeLog);
+    }
 }
 
 namespace {

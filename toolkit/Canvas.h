@@ -6,7 +6,9 @@
 #include "toolkit/Region.h"
 #include "toolkit/Scale.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 enum class TPenMode { Copy, Xor };
@@ -33,6 +35,9 @@ public:
     void ClearClipRegion() { FClip.reset(); }
 
     void LogChanges(std::vector<TRect>* log) { FChangeLog = log; }
+    // Counts the calls that may have changed pixels: equal counts mean nothing was drawn
+    // in between.
+    std::uint64_t Draws() const { return FDraws; }
 
     void FillRect(const TRect& rect, TColor color);
     // A 1-pixel outline along the inside of rect (LineWidth() device pixels); each pixel is
@@ -49,6 +54,9 @@ public:
     // The same copy in place, but logging only what it changed: one rectangle round each
     // separate patch of pixels that differed, none when nothing did.
     void CopyChanges(const TRect& rect, const TBitmap& source);
+    // The same, looking only within the given device rectangles of it: for a caller that
+    // knows where else the two bitmaps are equal.
+    void CopyChanges(const TRect& rect, const TBitmap& source, std::span<const TRect> within);
     // Blends a premultiplied image, in device pixels, with its top-left corner at (x, y).
     void Draw(int x, int y, const TImage& image);
 
@@ -68,5 +76,6 @@ private:
     TScale FScale;
     std::optional<TRegion> FClip;
     std::vector<TRect>* FChangeLog = nullptr;
+    std::uint64_t FDraws = 0;
     TChangedAreas FChangedAreas;
 };

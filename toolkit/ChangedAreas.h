@@ -20,6 +20,7 @@ public:
         FAreas.clear();
         FAreas.reserve(MaxAreas + 1);
     }
+    bool IsEmpty() const { return FAreas.empty(); }
     // The run [left, right) on row y; rows come in increasing order.
     void AddRun(int y, int left, int right);
     // Appends the rectangles to log and clears them.

@@ -37,6 +37,7 @@ public:
     using TVislampForm::FRowSpan;
     using TVislampForm::FRunning;
     using TVislampForm::FScale;
+    using TVislampForm::FScreenCanvas;
     using TVislampForm::FSession;
     using TVislampForm::FSpeedLevel;
     using TVislampForm::FStepPeriod;

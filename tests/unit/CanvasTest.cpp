@@ -201,6 +201,27 @@ struct TCopyChangesCase {
 
 class CopyChangesTest : public ::testing::TestWithParam<TCopyChangesCase> {};
 
+TEST(CanvasTest, CopyChangesWithinPartsLooksNowhereElseAndCountsOnlyAChange)
+{
+    TBitmap target = FromPicture({"r.....r", "r.....r", "......."});
+    const TBitmap source = FromPicture({"......y", ".......", "y......"});
+    std::vector<TRect> log;
+    TCanvas canvas(target);
+    canvas.LogChanges(&log);
+    const std::uint64_t before = canvas.Draws();
+
+    const TRect unchanged{2, 0, 4, 3};
+    canvas.CopyChanges({0, 0, 7, 3}, source, std::span<const TRect>(&unchanged, 1));
+    EXPECT_EQ(canvas.Draws(), before);
+
+    // Overlapping parts, in any order; the second finds its part already copied.
+    const TRect parts[] = {{5, 0, 7, 3}, {2, 1, 7, 3}, {6, 0, 9, 9}};
+    canvas.CopyChanges({0, 0, 7, 2}, source, parts);
+    EXPECT_EQ(Picture(target), Picture(FromPicture({"r.....y", "r......", "......."})));
+    EXPECT_EQ(log, (std::vector<TRect>{{6, 0, 7, 2}}));
+    EXPECT_EQ(canvas.Draws(), before + 1);
+}
+
 TEST_P(CopyChangesTest, CopiesTheRectAndLogsOneRectangleRoundEachChangedPatch)
 {
     const TCopyChangesCase& c = GetParam();

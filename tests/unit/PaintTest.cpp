@@ -142,6 +142,26 @@ TEST_F(FormTest, EachStepPresentsOnlyTheChangedLampCellsWhileThePointerRestsElse
         ASSERT_EQ(Form->Screen().Pixel(x, bar.Top + 25), Form->FBackBuffer.Pixel(x, bar.Top + 25));
 }
 
+// A step compares only the lamp cells drawn since the last copy of the bar, as long as nothing
+// else was drawn on the screen meanwhile; after that, the whole bar again.
+TEST_F(FormTest, AStepCopiesTheWholeBarAgainAfterAnythingWasDrawnOnTheScreen)
+{
+    Create();
+    Form->ToggleRun();
+    Form->FormPaint();
+    TicksToNextStep();
+    Form->FormPaint();
+    ASSERT_EQ(Form->FPaintState, TPaintState::Bar);
+    const TRect bar = Form->FBarRect;
+    const TRect between{bar.Left + 900, bar.Top + 2, bar.Left + 910, bar.Bottom - 2};
+    Form->FScreenCanvas.FillRect(between, White);
+    TicksToNextStep();
+    Form->FormPaint();
+    for (int y = bar.Top; y < bar.Bottom; ++y)
+        for (int x = bar.Left; x < bar.Right; ++x)
+            ASSERT_EQ(Form->Screen().Pixel(x, y), Form->FBackBuffer.Pixel(x, y)) << x << "," << y;
+}
+
 TEST_F(FormTest, AScreenInLentPixelsShowsWhatItsOwnPixelsWould)
 {
     const auto drive = [this] {

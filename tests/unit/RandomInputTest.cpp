@@ -61,6 +61,7 @@ protected:
 
     std::string Violation() const;
     std::string OverlayViolation() const;
+    std::string BarCopyViolation() const;
     std::string GaugeViolation() const;
     std::string LampViolation() const;
     bool LampPixelAsDrawn(TPoint at, std::uint32_t imagePixel) const;
@@ -73,6 +74,7 @@ protected:
     int FPaintedRequests = 0;
     TReached FReached;
     std::deque<std::string> FRecent;
+    std::string FPaintViolation;
 };
 
 void RandomInputTest::SetUp()
@@ -165,8 +167,28 @@ void RandomInputTest::DeliverTick()
 void RandomInputTest::Paint()
 {
     FPaintedRequests = Host.RepaintRequests;
+    const TPaintState painted = Form->FPaintState;
     Form->FormPaint();
     Note("paint");
+    using enum TPaintState;
+    if (painted == Whole || painted == Bar || painted == MenuAndBar || painted == CloseBoxAndBar)
+        FPaintViolation = BarCopyViolation();
+}
+
+// A paint that copies the bar leaves the screen's bar as the back buffer's, inside the frames
+// drawn on top of it (the idle frame along its edge, a hovered button's frame).
+std::string RandomInputTest::BarCopyViolation() const
+{
+    const TFormProbe& form = *Form;
+    const TRect bar = form.FBarRect;
+    const TRect hover =
+        form.FHoverButton == TMenuButton::None ? TRect{} : form.FButtonRects[std::size_t(form.FHoverButton)];
+    for (int y = bar.Top + 1; y < bar.Bottom - 1; ++y)
+        for (int x = bar.Left + 1; x < bar.Right - 1; ++x)
+            if (!hover.Contains({x, y}) && form.Screen().Pixel(x, y) != form.FBackBuffer.Pixel(x, y))
+                return "the screen's bar differs from the back buffer at " + std::to_string(x) + ","
+                    + std::to_string(y);
+    return {};
 }
 
 void RandomInputTest::Move()
@@ -262,6 +284,8 @@ std::string RandomInputTest::Violation() const
         return "bar top " + std::to_string(form.FBarTop) + ", bar rectangle top " + std::to_string(form.FBarRect.Top);
     if (form.FRunning != (Host.Timer == TTimerState::Enabled))
         return "the timer disagrees with the sweep";
+    if (!FPaintViolation.empty())
+        return FPaintViolation;
     if (std::string overlay = OverlayViolation(); !overlay.empty())
         return overlay;
     return form.FRunning ? LampViolation() : std::string();
