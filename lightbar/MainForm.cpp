@@ -50,6 +50,8 @@ void TVislampForm::FormCreate()
 
     FBarRect = {0, FBarTop, width, FBarTop + FBarHeight};
     FDragFrameRect = FBarRect;
+    if (FSession.Sound)
+        FHost.OpenCues();
 }
 
 int TVislampForm::ComputeLampGap() const

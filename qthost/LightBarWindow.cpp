@@ -207,6 +207,11 @@ void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::strin
     Text().Draw(target, topLeft, text, color);
 }
 
+void TLightBarWindow::OpenCues()
+{
+    FAudio.Open();
+}
+
 void TLightBarWindow::PrepareCues()
 {
     FAudio.Prepare();

@@ -42,6 +42,7 @@ public:
     void CloseWindow() override;
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
+    void OpenCues() override;
     void PrepareCues() override;
     void PlayCue(TCueSide side, const TTone& tone) override;
     void StopCues() override;
