@@ -22,16 +22,18 @@ constexpr pa_sample_spec SampleSpec{PA_SAMPLE_S16LE, SampleRate, Channels};
 constexpr int ToneMilliseconds = 40;
 constexpr int RampMilliseconds = 5;
 // The stream's buffer, and how much of it is consumed between the server's requests for more:
-// the device renders no more than about (40 - 2 x 10) / 2 = 10 ms ahead, so a tone asked for a
+// the device renders no more than about (60 - 2 x 20) / 2 = 10 ms ahead, so a tone asked for a
 // few ms ahead is late by little even on a server that cannot rewrite what it has rendered;
-// and the program is woken about 100 times a second while the stream runs, not more.
-constexpr pa_usec_t TargetLengthUs = 40000;
-constexpr pa_usec_t RequestUs = 10000;
+// and the program is woken about 50 times a second while the stream runs, not more.
+constexpr pa_usec_t TargetLengthUs = 60000;
+constexpr pa_usec_t RequestUs = 20000;
 // Two readings of the timing that agree this closely are trusted; until then they come quickly,
 // afterwards only often enough to follow a device whose clock drifts against the system's.
 constexpr auto Agreement = 1ms;
 constexpr pa_usec_t SettlingReadingUs = 10000;
 constexpr pa_usec_t SteadyReadingUs = 1000000;
+// A device this much slower than any wait (Bluetooth) is not asked to rewrite what it has rendered.
+constexpr auto FarDeviceLatency = 50ms;
 // A reading whose round trip took longer is too vague to place a tone by.
 constexpr auto LongestRoundTrip = 4ms;
 
@@ -206,15 +208,18 @@ void THostAudio::TState::ReadAgainIn(pa_usec_t microseconds)
         pa_context_rttime_restart(Context, NextReading, pa_rtclock_now() + microseconds);
 }
 
-// At the frame heard at `at`, or at the one heard now when that has passed. Before the timing is
-// known, the tone goes ahead of the server's read position by the wait less the device's latency.
+// At the frame heard at `at`, or at the one heard now when that has passed; the server rewrites
+// what it has rendered but not yet played for that. Before the timing is known, and on a device
+// far slower than the wait (a Bluetooth headset, 100 ms and more, on a server that cannot rewrite
+// that much), the tone goes ahead of the server's read position by the wait less the device's
+// latency: heard whole, late by as much as the device is slower than the wait.
 void THostAudio::TState::Write(const std::vector<std::int16_t>& samples, TClock::time_point at)
 {
     const std::size_t bytes = samples.size() * sizeof(std::int16_t);
     const TClock::time_point now = TClock::now();
-    if (!IndexZeroAt) {
-        const pa_timing_info* timing = pa_stream_get_timing_info(Stream);
-        const auto latency = std::chrono::microseconds(timing != nullptr ? timing->sink_usec : 0);
+    const pa_timing_info* timing = pa_stream_get_timing_info(Stream);
+    const auto latency = std::chrono::microseconds(timing != nullptr ? timing->sink_usec : 0);
+    if (!IndexZeroAt || latency > FarDeviceLatency) {
         const auto ahead = std::max(FramesIn(at - now - latency), std::int64_t(0));
         pa_stream_write(Stream, samples.data(), bytes, nullptr, ahead * std::int64_t(FrameBytes),
                         PA_SEEK_RELATIVE_ON_READ);

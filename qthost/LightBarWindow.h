@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The main window on the screen: a frameless, stay-on-top widget over the
@@ -110,7 +111,10 @@ private:
     bool FStartupFinished = false;
     std::optional<TCursorOverrides> FCursors;
     std::optional<THostText> FText;
+    void PlayPendingCue();
     THostAudio FAudio;
+    // The cue of the step being presented, played once its pixels have gone out.
+    std::optional<std::pair<TCueSide, TTone>> FPendingCue;
     TScreenAwake FScreenAwake;
     TShortcutLetters FShortcutLetters;
 };
