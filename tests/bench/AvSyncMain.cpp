@@ -3,7 +3,8 @@
 // on CLOCK_MONOTONIC. For every end lamp lit, the offset of its tone's onset. See
 // docs/PERFORMANCE.md, "Sound against light".
 // Usage: bench_avsync [--levels 10,6,1] [--passes 500 | --seconds S] [--starts 5] [--read-pause-us 500]
-//                     [--program CMD...]
+//                     [--list] [--program CMD...]
+//   --list prints every tone paired and every onset recorded, for a look at the outliers.
 //        bench_avsync cpu [--runs 5] [--seconds 10] [--program CMD...]
 #include "AppSandbox.h"
 #include "AvSync.h"
@@ -48,6 +49,7 @@ struct TOptions {
     int Starts = 5;
     int Runs = 5;
     int ReadPauseMicroseconds = 500;
+    bool List = false;
     std::vector<std::string> Program{TestSupport::BuiltProgram().string()};
 };
 
@@ -88,6 +90,8 @@ TOptions ParseOptions(int argc, char** argv)
             options.Runs = std::stoi(value());
         else if (name == "--read-pause-us")
             options.ReadPauseMicroseconds = std::stoi(value());
+        else if (name == "--list")
+            options.List = true;
         else if (name == "--program") {
             options.Program.clear();
             while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)
@@ -208,6 +212,16 @@ void PrintSpread(const char* title, const std::vector<double>& values)
                 Percentile(values, 0.95), Largest(values), Percentile(values, 0.95) - Percentile(values, 0.05));
 }
 
+void List(TClock::time_point origin, const TSyncRecord& record, const std::vector<TToneOnset>& onsets)
+{
+    for (const TPairedTone& tone : record.Tones)
+        std::printf("  tone at %.3f s: %+.2f ms (reads %.2f ms apart)%s\n", tone.AtSeconds, tone.OffsetMs, tone.GapMs,
+                    tone.Derived ? ", first of a start" : "");
+    for (const TToneOnset& onset : onsets)
+        std::printf("  onset at %.3f s, %s\n", std::chrono::duration<double>(onset.Time - origin).count(),
+                    onset.Channel == 0 ? "left" : "right");
+}
+
 void Report(int level, const std::vector<TSweepSpan>& spans, const TSyncRecord& record, const TClockTie& tie)
 {
     std::vector<double> steady, first;
@@ -251,11 +265,14 @@ void RunLevel(const TOptions& options, int level)
     TSinkRecorder recorder(server.Address());
     TProgramRun program(options.Program, display, {"PULSE_SERVER=" + server.Address()});
     StartShown(display, program, level, true);
+    // A program that opens its stream only when the sweep starts leaves the sink unsettled here.
     const auto shown = TClock::now();
-    if (!TestSupport::WaitUntil([&] { return recorder.SinkLatencyMs() < SettledLatencyMs; }, 10s))
-        throw std::runtime_error("the sink's latency never came down to the program's");
-    std::printf("avsync level %d: the sink settled to the program's latency %.0f ms after the idle frame\n", level,
-                Milliseconds(TClock::now() - shown));
+    if (TestSupport::WaitUntil([&] { return recorder.SinkLatencyMs() < SettledLatencyMs; }, 5s))
+        std::printf("avsync level %d: the sink settled to the program's latency %.0f ms after the idle frame\n", level,
+                    Milliseconds(TClock::now() - shown));
+    else
+        std::printf("avsync level %d: the sink's latency still %.0f ms 5 s after the idle frame; started anyway\n",
+                    level, recorder.SinkLatencyMs());
     TLampWatch watch(display);
     const auto pause = std::chrono::microseconds(options.ReadPauseMicroseconds);
     const int passesEach = (options.Passes + options.Starts - 1) / options.Starts;
@@ -270,7 +287,11 @@ void RunLevel(const TOptions& options, int level)
         WaitForRecording(recorder, spans.back().Stopped + 1s);
     }
     program.Stop();
-    Report(level, spans, PairTones(spans, recorder.Onsets()), recorder.Tie());
+    const std::vector<TToneOnset> onsets = recorder.Onsets();
+    const TSyncRecord record = PairTones(spans, onsets);
+    if (options.List)
+        List(spans.front().Started, record, onsets);
+    Report(level, spans, record, recorder.Tie());
 }
 
 // Sound off and on in turn, at level 10, the program's CPU over the window; the server's as well.
