@@ -10,21 +10,17 @@ namespace fs = std::filesystem;
 
 namespace Bench {
 
-namespace {
-
-    fs::path MakeRoot()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vislamp-avsync-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
-
-} // namespace
+fs::path MakePrivateDirectory(const std::string& prefix)
+{
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
 
 TProgramRun::TProgramRun(std::vector<std::string> command, const TestSupport::TXvfb& display,
                          std::vector<std::string> environment)
-    : FCommand(std::move(command)), FEnvironment(std::move(environment)), FRoot(MakeRoot())
+    : FCommand(std::move(command)), FEnvironment(std::move(environment)), FRoot(MakePrivateDirectory("vislamp-avsync"))
 {
     if (FCommand.empty())
         throw std::invalid_argument("no program to run");

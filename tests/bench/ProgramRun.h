@@ -10,6 +10,9 @@
 
 namespace Bench {
 
+// A new directory only this user can enter, under the system's temporary directory.
+std::filesystem::path MakePrivateDirectory(const std::string& prefix);
+
 // The program started by a command of any shape, such as the built vislamp or `wine
 // vislamp.exe`: the command's last word is the program's file, copied into a private folder
 // with a Vislamp.ini beside it; the words before it run as given. HOME, XDG_CONFIG_HOME and the

@@ -1,5 +1,6 @@
 #include "SinkRecorder.h"
 
+#include "ProgramRun.h"
 #include "Stats.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Wait.h"
@@ -31,14 +32,6 @@ namespace {
     constexpr pa_usec_t ReadingEveryUs = 100000;
     constexpr pa_usec_t LongestTiedLatencyUs = 100000;
 
-    fs::path MakePrivateDirectory()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vislamp-sound-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
-
     fs::path SocketIn(const fs::path& directory)
     {
         return directory / "native";
@@ -51,7 +44,7 @@ namespace {
 
 } // namespace
 
-TSoundServer::TSoundServer() : FDirectory(MakePrivateDirectory())
+TSoundServer::TSoundServer() : FDirectory(MakePrivateDirectory("vislamp-sound"))
 {
     fs::create_directories(FDirectory / "runtime");
     fs::permissions(FDirectory / "runtime", fs::perms::owner_all);
