@@ -97,8 +97,10 @@ public:
     virtual TSize MeasureText(const std::string& text) = 0;
     virtual void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) = 0;
 
-    // Sound, asked for only when the session has it switched on. The sweep starts: get ready
-    // without waiting (the first cue comes a step later at the soonest).
+    // Sound, asked for only when the session has it switched on. The window is created: open
+    // the device without waiting, so that it has settled before the first sweep.
+    virtual void OpenCues() {}
+    // The sweep starts: get ready without waiting (the first cue comes a step later at the soonest).
     virtual void PrepareCues() {}
     // The step just drawn lit an end
     // lamp: play the tone wholly in that ear, timed to be heard when this step's pixels reach the

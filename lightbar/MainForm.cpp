@@ -84,6 +84,8 @@ void TVislampForm::PlaceBar()
 {
     FBarRect = {0, FBarTop, FBufferRect.Width(), FBarTop + FBarHeight};
     FDragFrameRect = FBarRect;
+    if (FSession.Sound)
+        FHost.OpenCues();
 }
 
 // The layout stays in logical pixels; the bitmaps, the canvases and the pictures follow the

@@ -251,6 +251,7 @@ void TLightBarWindow::TicksWoken()
     DeliverDueTicks();
     if (FRepaintRequested)
         RunRequestedPaint();
+    PlayPendingCue();
     FPresentation = TPresentation::Queued;
     ScheduleTicks();
 }
@@ -319,23 +320,43 @@ void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::strin
     Text().Draw(target, topLeft, text, color, ScreenScale());
 }
 
+void TLightBarWindow::OpenCues()
+{
+    FAudio.Open();
+}
+
 void TLightBarWindow::PrepareCues()
 {
     FAudio.Prepare();
 }
 
-// The step's pixels are painted right after this call; a display shows them at its next
-// refresh, on average half a refresh later, and the tone is timed for then.
+// A tick's step is painted and flushed within the same wake, after this call: the cue waits for
+// that (PlayPendingCue), so that a stall in painting delays the tone with the light instead of
+// putting it ahead. Elsewhere the step is presented later by Qt, and the cue goes at once.
 void TLightBarWindow::PlayCue(TCueSide side, const TTone& tone)
 {
+    PlayPendingCue(); // a wake that brought two steps, late
+    FPendingCue = {side, tone};
+    if (FPresentation == TPresentation::Queued)
+        PlayPendingCue();
+}
+
+// The pixels are with the X server now; a display shows them at its next refresh, on average
+// half a refresh later, and the tone is timed for then.
+void TLightBarWindow::PlayPendingCue()
+{
+    if (!FPendingCue)
+        return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double refreshHz = screen != nullptr && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
     const auto halfRefresh = std::chrono::microseconds(std::lround(500000.0 / refreshHz));
-    FAudio.Play(side, tone, THostAudio::TClock::now() + halfRefresh);
+    FAudio.Play(FPendingCue->first, FPendingCue->second, THostAudio::TClock::now() + halfRefresh);
+    FPendingCue.reset();
 }
 
 void TLightBarWindow::StopCues()
 {
+    FPendingCue.reset();
     FAudio.Stop();
 }
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The main window on the screen: a frameless, stay-on-top widget over the
@@ -47,6 +48,7 @@ public:
     void CloseWindow() override;
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
+    void OpenCues() override;
     void PrepareCues() override;
     void PlayCue(TCueSide side, const TTone& tone) override;
     void StopCues() override;
@@ -130,7 +132,10 @@ private:
     bool FStartupFinished = false;
     std::optional<TCursorOverrides> FCursors;
     std::optional<THostText> FText;
+    void PlayPendingCue();
     THostAudio FAudio;
+    // The cue of the step being presented, played once its pixels have gone out.
+    std::optional<std::pair<TCueSide, TTone>> FPendingCue;
     TScreenAwake FScreenAwake;
     TShortcutLetters FShortcutLetters;
 };

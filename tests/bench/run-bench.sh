@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release preset with the benchmarks and runs every one of them on a private
 # Xvfb at 1920x1080. Not part of ctest: these are figures, not pass/fail checks.
-#   tests/bench/run-bench.sh             every figure (about 24 minutes)
-#   tests/bench/run-bench.sh --long      the memory figure over 10 minutes of sweeping instead of 1
+#   tests/bench/run-bench.sh             every figure (about 46 minutes)
+#   tests/bench/run-bench.sh --long      the memory figure over 10 minutes of sweeping instead of 1, and
+#                                        sound against light over 10 minutes at level 6 (drift)
 #   tests/bench/run-bench.sh --quick     fewer and shorter runs, to try the benchmarks out
 # Then the same at 3840x2160 and 7680x4320 (CPU, steps, launch, memory, damage).
 #   tests/bench/run-bench.sh --realtime  the screen benchmarks (and so Xvfb and the program, which
@@ -13,6 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 memory_seconds=60; cpu_runs=5; step_runs=3; launches=15; scale=1; priority=()
+avsync_passes=500; avsync_long=0
 bench=build/release/tests/bench
 results=build/release/bench-results.txt
 
@@ -35,8 +37,8 @@ wait_for_quiet() {
 parse_arguments() {
   for argument in "$@"; do
     case "$argument" in
-      --long) memory_seconds=600 ;;
-      --quick) memory_seconds=20; cpu_runs=1; step_runs=1; launches=5; scale=4 ;;
+      --long) memory_seconds=600; avsync_long=1 ;;
+      --quick) memory_seconds=20; cpu_runs=1; step_runs=1; launches=5; scale=4; avsync_passes=50 ;;
       --realtime) priority=(chrt --fifo 10) ;;
       *) echo "usage: $0 [--long] [--quick] [--realtime]" >&2; exit 2 ;;
     esac
@@ -44,7 +46,7 @@ parse_arguments() {
 }
 
 build() {
-  scripts/install-deps.sh libxtst-dev libxext-dev libxdamage-dev libbenchmark-dev
+  scripts/install-deps.sh libxtst-dev libxext-dev libxdamage-dev libbenchmark-dev pulseaudio
   cmake --preset release -DVISLAMP_BUILD_BENCHMARKS=ON >/dev/null
   cmake --build --preset release
 }
@@ -79,6 +81,14 @@ launch_benchmarks() {
   screen launch --runs "$launches" --program "$bench/bench_bare_window"
 }
 
+# Sound against light (about 22 minutes for 500 passes): tone onsets on a null sink against the
+# screen, and the CPU that sound adds at level 10.
+avsync_benchmarks() {
+  run "${priority[@]}" "$bench/bench_avsync" --passes "$avsync_passes"
+  [ "$avsync_long" -eq 0 ] || run "${priority[@]}" "$bench/bench_avsync" --levels 6 --seconds 600 --starts 1
+  run "${priority[@]}" "$bench/bench_avsync" cpu --runs "$cpu_runs" --seconds 10
+}
+
 # What grows with the screen: a step should cost what the bar's width costs, the start what
 # the screen's area costs.
 large_screen_benchmarks() {
@@ -106,6 +116,7 @@ main() {
   load; step_benchmarks
   load; launch_benchmarks
   load; screen memory --runs 1 --seconds "$memory_seconds"
+  load; avsync_benchmarks
   large_screen_benchmarks
   load
 }

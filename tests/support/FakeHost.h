@@ -21,6 +21,7 @@ public:
     std::function<bool(TLampSettings&)> SettingsDialog = [](TLampSettings&) { return false; };
     std::function<void()> VersionDialog = [] {};
     int CloseRequests = 0;
+    int CueOpens = 0;
     std::vector<TCueSide> Cues;
     int CueStops = 0;
     // Memory lent for the screen surface, as a host that shares it with the display does.
@@ -45,6 +46,7 @@ public:
     bool RunSettingsDialog(TLampSettings& settings) override { return SettingsDialog(settings); }
     void RunVersionDialog() override { VersionDialog(); }
     void CloseWindow() override { ++CloseRequests; }
+    void OpenCues() override { ++CueOpens; }
     void PlayCue(TCueSide side, const TTone&) override { Cues.push_back(side); }
     void StopCues() override { ++CueStops; }
 

@@ -58,6 +58,8 @@ protected:
 TEST_F(SessionTest, TheCueComesOnExactlyTheStepsThatLightAnEnd)
 {
     CreateWith("Sound=1\n", 5);
+    // Opened with the window, so that the first sweep's first cue finds it settled.
+    EXPECT_EQ(Host.CueOpens, 1);
     Form->ToggleRun();
     EXPECT_EQ(
         Steps(10),
@@ -90,6 +92,7 @@ TEST_F(SessionTest, WithoutSoundNoCueIsAskedFor)
     Form->ToggleRun();
     Steps(12);
     Form->ToggleRun();
+    EXPECT_EQ(Host.CueOpens, 0);
     EXPECT_TRUE(Host.Cues.empty());
     EXPECT_EQ(Host.CueStops, 0);
 }
