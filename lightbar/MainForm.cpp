@@ -34,6 +34,8 @@ void TVislampForm::FormCreate()
     ValidateSettings();
     SetSpeedLevel(FSpeedLevel);
     PlaceBar();
+    if (FSession.Sound)
+        FHost.OpenCues();
 }
 
 void TVislampForm::FormScreenChanged()
@@ -84,8 +86,6 @@ void TVislampForm::PlaceBar()
 {
     FBarRect = {0, FBarTop, FBufferRect.Width(), FBarTop + FBarHeight};
     FDragFrameRect = FBarRect;
-    if (FSession.Sound)
-        FHost.OpenCues();
 }
 
 // The layout stays in logical pixels; the bitmaps, the canvases and the pictures follow the

@@ -57,8 +57,9 @@ public:
     // The same, looking only within the given device rectangles of it: for a caller that
     // knows where else the two bitmaps are equal.
     void CopyChanges(const TRect& rect, const TBitmap& source, std::span<const TRect> within);
-    // Blends a premultiplied image, in device pixels, with its top-left corner at (x, y).
-    void Draw(int x, int y, const TImage& image);
+    // Blends a premultiplied image, whose pixels are device pixels, with its top-left corner
+    // at the logical point (left, top).
+    void Draw(int left, int top, const TImage& image);
 
 private:
     enum class TCorners { Square, Round };
