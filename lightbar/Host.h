@@ -11,6 +11,7 @@
 #include "toolkit/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,16 @@ enum class TStayOnTop { Off, On };
 enum class TTimerState { Disabled, Enabled };
 
 enum class TCueSide { Left, Right };
+
+struct TCue {
+    TCueSide Side;
+    TTone Tone;
+};
+
+struct TComingCue {
+    TCue Cue;
+    int Ticks; // TMmainTimer calls from now until the one that brings it, that one included
+};
 
 enum class TMouseButton { Left, Right, Middle };
 // The keys the window acts on, by the key's identity (the letter's key), not by the
@@ -136,6 +147,12 @@ public:
     // How many TMmainTimer calls from now, the next included, until the first that can
     // change Screen() or ask anything of the host; at least 1, which is every tick.
     virtual int TicksUntilWork() const { return 1; }
+    // With sound on and the sweep running, the next cue and the tick that brings it, as things
+    // stand (a new speed or layout, or a stop, changes it); nothing otherwise. For a host whose
+    // sound needs more warning than PlayCue gives: asked, like TicksUntilWork, after every
+    // call, it names a tone that can be made ready for the moment that tick is due. PlayCue
+    // still comes with the step.
+    virtual std::optional<TComingCue> NextCue() const { return std::nullopt; }
     // For a left release that follows a left press on the window, before its FormMouseUp.
     // The second press of a double click is a press without a click of its own.
     virtual void FormClick() = 0;

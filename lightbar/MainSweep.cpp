@@ -114,6 +114,23 @@ int TVislampForm::TicksUntilWork() const
     return std::max(1, FStepPeriod / TickMilliseconds - FTickCount);
 }
 
+// The step to come lights FCurLamp, and the sweep goes on in SweepDirection to the end it
+// heads for, where the cue comes (EndOfRowReached). A set ends only at an end, so that end is
+// reached unless the set is done already.
+std::optional<TComingCue> TVislampForm::NextCue() const
+{
+    if (!FRunning || !FSession.Sound || FSetDone || FLampSettings.Count < 2)
+        return std::nullopt;
+    const int last = FLampSettings.Count - 1;
+    TCueSide side = SweepDirection > 0 ? TCueSide::Right : TCueSide::Left;
+    int steps = 1 + (SweepDirection > 0 ? last - FCurLamp : FCurLamp);
+    if (FCurLamp <= 0 || FCurLamp >= last) {
+        side = FCurLamp <= 0 ? TCueSide::Left : TCueSide::Right;
+        steps = 1;
+    }
+    return TComingCue{{side, FSession.Tone}, TicksUntilWork() + (steps - 1) * (FStepPeriod / TickMilliseconds)};
+}
+
 void TVislampForm::TMmainTimer()
 {
     // While the gauge is shown, lamps must not be drawn over its panel.

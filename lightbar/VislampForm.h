@@ -57,6 +57,7 @@ public:
     void FormPaint() override;
     void TMmainTimer() override;
     int TicksUntilWork() const override;
+    std::optional<TComingCue> NextCue() const override;
     void FormClick() override;
     void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void FormMouseMove(TShiftState shift, int x, int y) override;

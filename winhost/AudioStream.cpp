@@ -3,12 +3,16 @@
 #include <mmdeviceapi.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
-// Room for a tone and the silence before it, beyond the two device periods kept queued.
-constexpr REFERENCE_TIME BufferDuration = 1'000'000; // 100 ns units: 100 ms
+// Silence kept queued. Wine's PulseAudio driver counts a period as taken only once the sound
+// server has played one or two since the start, and goes on counting that late: with fewer
+// periods queued the server runs dry, and fills what it lacks with silence of its own, which
+// puts every later tone behind by an amount nothing reports.
+constexpr UINT32 AheadPeriods = 4;
+// Room for a tone and the silence before it, beyond the periods kept queued.
+constexpr REFERENCE_TIME BufferDuration = 2'000'000; // 100 ns units: 200 ms
 
 struct TTaskMemFree {
     void operator()(void* memory) const { CoTaskMemFree(memory); }
@@ -27,37 +31,40 @@ std::unique_ptr<TAudioStream> TAudioStream::Open(HANDLE bufferEvent)
     if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &deviceRaw)))
         return nullptr;
     const TComPtr<IMMDevice> device(deviceRaw);
-    auto stream = std::unique_ptr<TAudioStream>(new TAudioStream);
     IAudioClient* clientRaw = nullptr;
     if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&clientRaw))))
         return nullptr;
-    IAudioClient& client = *clientRaw;
-    stream->FClient.reset(clientRaw);
+    TComPtr<IAudioClient> client(clientRaw);
     WAVEFORMATEX* mixRaw = nullptr;
-    if (FAILED(client.GetMixFormat(&mixRaw)))
+    if (FAILED(client->GetMixFormat(&mixRaw)))
         return nullptr;
     const std::unique_ptr<WAVEFORMATEX, TTaskMemFree> mix(mixRaw);
     const std::optional<TStreamFormat> format = WritableFormat(*mix);
     REFERENCE_TIME period = 0;
+    REFERENCE_TIME latency = 0;
     UINT32 bufferFrames = 0;
     IAudioRenderClient* renderRaw = nullptr;
     if (!format
-        || FAILED(client.Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, BufferDuration, 0,
-                                    mix.get(), nullptr))
-        || FAILED(client.SetEventHandle(bufferEvent)) || FAILED(client.GetDevicePeriod(&period, nullptr))
-        || FAILED(client.GetBufferSize(&bufferFrames))
-        || FAILED(client.GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&renderRaw))))
+        || FAILED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, BufferDuration, 0,
+                                     mix.get(), nullptr))
+        || FAILED(client->SetEventHandle(bufferEvent)) || FAILED(client->GetDevicePeriod(&period, nullptr))
+        || FAILED(client->GetStreamLatency(&latency)) || FAILED(client->GetBufferSize(&bufferFrames))
+        || FAILED(client->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&renderRaw))))
         return nullptr;
+    auto stream = std::unique_ptr<TAudioStream>(new TAudioStream(*format, std::chrono::microseconds(latency / 10)));
+    stream->FClient = std::move(client);
     stream->FRender.reset(renderRaw);
-    stream->FFormat = *format;
     stream->FBufferFrames = bufferFrames;
-    stream->FAhead = std::min(bufferFrames, UINT32(2 * period * format->Rate / 10'000'000));
+    stream->FPeriodFrames = std::min(bufferFrames, UINT32(period * format->Rate / 10'000'000));
+    stream->FAhead = std::min(bufferFrames, AheadPeriods * stream->FPeriodFrames);
     return stream;
 }
 
 bool TAudioStream::Start()
 {
-    if (!Feed())
+    FWritten = 0;
+    FClock.Restart(TClock::now());
+    if (!WriteSilence(FAhead))
         return false;
     const HRESULT result = FClient->Start();
     return SUCCEEDED(result) || result == AUDCLNT_E_NOT_STOPPED;
@@ -69,40 +76,59 @@ void TAudioStream::Stop()
     FClient->Reset();
 }
 
-bool TAudioStream::Place(TCueSide side, std::span<const float> wave, TClock::duration wait)
+bool TAudioStream::Feed()
 {
-    UINT32 queued = 0;
-    REFERENCE_TIME latency = 0;
-    if (FAILED(FClient->GetCurrentPadding(&queued)) || FAILED(FClient->GetStreamLatency(&latency)))
+    const std::optional<UINT32> queued = Queued();
+    if (!queued)
         return false;
-    // The next frame written is heard after the frames queued ahead of it and the engine's latency.
-    const auto heardAfter = std::chrono::microseconds(latency / 10 + std::int64_t(queued) * 1'000'000 / Rate());
-    const auto lead = std::max<TClock::duration>(wait - heardAfter, TClock::duration::zero());
-    const auto leadFrames =
-        std::size_t(std::chrono::duration_cast<std::chrono::microseconds>(lead).count() * Rate() / 1'000'000);
+    FClock.Read(TClock::now(), FWritten - *queued);
+    return *queued >= FAhead || WriteSilence(FAhead - *queued);
+}
+
+// The next Feed comes a period from now, or later: a tone that starts before what that one
+// would write, with a period to spare, is placed now.
+bool TAudioStream::MustPlace(std::int64_t frame) const
+{
+    return frame < FWritten + 2 * std::int64_t(FPeriodFrames);
+}
+
+bool TAudioStream::Place(TCueSide side, std::span<const float> wave, std::int64_t frame)
+{
+    const std::optional<UINT32> queued = Queued();
+    if (!queued)
+        return false;
+    const std::size_t lead = std::size_t(std::max<std::int64_t>(frame - FWritten, 0));
     // The whole tone goes in at once: a late wake of this thread cannot break it up.
-    const std::size_t frames = leadFrames + wave.size();
-    if (frames > FBufferFrames - queued)
+    const std::size_t frames = lead + wave.size();
+    if (frames > FBufferFrames - *queued)
         return true; // no room, the device far behind: this tone is left out
     BYTE* data = nullptr;
     if (FAILED(FRender->GetBuffer(UINT32(frames), &data)))
         return false;
-    WriteSilence(data, FFormat, frames);
-    WriteEar(data + leadFrames * std::size_t(FFormat.BytesPerFrame), FFormat, side, wave);
-    return SUCCEEDED(FRender->ReleaseBuffer(UINT32(frames), 0));
+    ::WriteSilence(data, FFormat, lead);
+    WriteEar(data + lead * std::size_t(FFormat.BytesPerFrame), FFormat, side, wave);
+    if (FAILED(FRender->ReleaseBuffer(UINT32(frames), 0)))
+        return false;
+    FWritten += std::int64_t(frames);
+    return true;
 }
 
-bool TAudioStream::Feed()
+std::optional<UINT32> TAudioStream::Queued() const
 {
     UINT32 queued = 0;
     if (FAILED(FClient->GetCurrentPadding(&queued)))
-        return false;
-    if (queued >= FAhead)
-        return true;
-    const UINT32 frames = FAhead - queued;
+        return std::nullopt;
+    return queued;
+}
+
+bool TAudioStream::WriteSilence(UINT32 frames)
+{
     BYTE* data = nullptr;
     if (FAILED(FRender->GetBuffer(frames, &data)))
         return false;
-    WriteSilence(data, FFormat, frames);
-    return SUCCEEDED(FRender->ReleaseBuffer(frames, 0));
+    ::WriteSilence(data, FFormat, frames);
+    if (FAILED(FRender->ReleaseBuffer(frames, 0)))
+        return false;
+    FWritten += frames;
+    return true;
 }

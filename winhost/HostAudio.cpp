@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -16,14 +17,30 @@ namespace {
 using TClock = THostAudio::TClock;
 
 constexpr auto ToneDuration = std::chrono::milliseconds(ToneMilliseconds);
+// A step's cue and the one told for it differ only by how late each was handled; the same ear
+// comes again two steps later at the soonest, 80 ms at the fastest speed.
+constexpr auto SameStep = std::chrono::milliseconds(20);
 
 struct TCommand {
-    enum class TKind { Prepare, Play, Stop, Quit };
+    enum class TKind { Open, Prepare, Play, Expect, ExpectNothing, Stop, Quit };
     TKind Kind;
     TCueSide Side;
     TTone Tone;
     TClock::time_point At;
 };
+
+// A tone asked for a moment, by a step's cue or told ahead of it.
+struct TPlannedTone {
+    TCueSide Side;
+    TTone Tone;
+    TClock::time_point At;
+    bool Placed = false; // in the stream: it can no longer be taken back
+};
+
+bool SameTone(const TPlannedTone& planned, TCueSide side, TClock::time_point at)
+{
+    return planned.Side == side && planned.At - at < SameStep && at - planned.At < SameStep;
+}
 
 // An auto-reset event, closed when it goes.
 struct TEvent {
@@ -53,12 +70,16 @@ struct THostAudio::TState {
     TTone MadeTone{0, 0};
     int MadeRate = 0;
     std::vector<float> Wave;
+    std::optional<TPlannedTone> Next; // told by Expect
 
     void Post(TCommand::TKind kind, TCueSide side = TCueSide::Left, const TTone& tone = {}, TClock::time_point at = {});
     void Run();
     bool HandleCommands();
     void Handle(const TCommand& command);
     void Play(const TCommand& command);
+    void Expect(const TCommand& command);
+    void Feed();
+    bool Place(const TPlannedTone& tone);
     void Drop();
 };
 
@@ -83,8 +104,8 @@ void THostAudio::TState::Run()
         const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
         if (woken == WAIT_OBJECT_0 && !HandleCommands())
             break;
-        if (woken == WAIT_OBJECT_0 + 1 && Running && !Stream->Feed())
-            Drop();
+        if (woken == WAIT_OBJECT_0 + 1 && Running)
+            Feed();
         if (woken == WAIT_FAILED)
             break;
     }
@@ -112,6 +133,10 @@ bool THostAudio::TState::HandleCommands()
 void THostAudio::TState::Handle(const TCommand& command)
 {
     switch (command.Kind) {
+    case TCommand::TKind::Open:
+        if (!Stream)
+            Stream = TAudioStream::Open(Buffer.Handle);
+        break;
     case TCommand::TKind::Prepare:
         if (!Stream)
             Stream = TAudioStream::Open(Buffer.Handle);
@@ -122,28 +147,72 @@ void THostAudio::TState::Handle(const TCommand& command)
         }
         break;
     case TCommand::TKind::Play: Play(command); break;
+    case TCommand::TKind::Expect: Expect(command); break;
+    case TCommand::TKind::ExpectNothing:
+        if (Next && !Next->Placed)
+            Next.reset();
+        break;
     case TCommand::TKind::Stop:
         if (Running)
             Stream->Stop();
         Running = false;
+        Next.reset();
         break;
     case TCommand::TKind::Quit: break;
     }
 }
 
+// The step's own cue: placed already when it was told ahead, else placed now.
 void THostAudio::TState::Play(const TCommand& command)
 {
+    if (Next && SameTone(*Next, command.Side, command.At)) {
+        const bool placed = Next->Placed;
+        Next.reset();
+        if (placed)
+            return;
+    }
     const TClock::time_point now = TClock::now();
     // A cue asked for while the device was still opening, whose moment has gone by.
     if (!Running || command.At + ToneDuration < now)
         return;
-    if (command.Tone != MadeTone || Stream->Rate() != MadeRate) {
-        Wave = ToneSamples(command.Tone, Stream->Rate());
-        MadeTone = command.Tone;
+    if (!Place({command.Side, command.Tone, command.At}))
+        Drop();
+}
+
+// A tone placed for the cue told before keeps its place; another waits for its wake.
+void THostAudio::TState::Expect(const TCommand& command)
+{
+    if (Next && Next->Placed && SameTone(*Next, command.Side, command.At))
+        return;
+    Next = TPlannedTone{command.Side, command.Tone, command.At};
+    if (Running && Stream->MustPlace(Stream->FrameHeardAt(command.At)))
+        Feed();
+}
+
+// At each wake of the engine: the tone told ahead goes in at the last wake before silence
+// would reach its frame.
+void THostAudio::TState::Feed()
+{
+    if (!Stream->Feed()) {
+        Drop();
+        return;
+    }
+    if (!Next || Next->Placed || !Stream->MustPlace(Stream->FrameHeardAt(Next->At)))
+        return;
+    Next->Placed = true;
+    if (!Place(*Next))
+        Drop();
+}
+
+// False when the stream failed.
+bool THostAudio::TState::Place(const TPlannedTone& tone)
+{
+    if (tone.Tone != MadeTone || Stream->Rate() != MadeRate) {
+        Wave = ToneSamples(tone.Tone, Stream->Rate());
+        MadeTone = tone.Tone;
         MadeRate = Stream->Rate();
     }
-    if (!Stream->Place(command.Side, Wave, command.At - now))
-        Drop();
+    return Stream->Place(tone.Side, Wave, Stream->FrameHeardAt(tone.At));
 }
 
 // A stream that failed is let go, and opened again when the next sweep starts.
@@ -153,7 +222,7 @@ void THostAudio::TState::Drop()
     Running = false;
 }
 
-// Nothing is made before the first sweep with sound: without it the program is as it was.
+// Nothing is made unless sound is on: without it the program is as it was.
 THostAudio::THostAudio() = default;
 
 THostAudio::~THostAudio()
@@ -164,20 +233,32 @@ THostAudio::~THostAudio()
     F->Thread.join();
 }
 
+bool THostAudio::Launch()
+{
+    if (F)
+        return true;
+    auto state = std::make_unique<TState>();
+    if (state->Wake.Handle == nullptr || state->Buffer.Handle == nullptr)
+        return false; // no events, no sound
+    try {
+        state->Thread = std::thread([raw = state.get()] { raw->Run(); });
+    } catch (const std::system_error&) {
+        return false; // no thread, no sound
+    }
+    F = std::move(state);
+    return true;
+}
+
+void THostAudio::Open()
+{
+    if (Launch())
+        F->Post(TCommand::TKind::Open);
+}
+
 void THostAudio::Prepare()
 {
-    if (!F) {
-        auto state = std::make_unique<TState>();
-        if (state->Wake.Handle == nullptr || state->Buffer.Handle == nullptr)
-            return; // no events, no sound
-        try {
-            state->Thread = std::thread([raw = state.get()] { raw->Run(); });
-        } catch (const std::system_error&) {
-            return; // no thread, no sound
-        }
-        F = std::move(state);
-    }
-    F->Post(TCommand::TKind::Prepare);
+    if (Launch())
+        F->Post(TCommand::TKind::Prepare);
 }
 
 void THostAudio::Play(TCueSide side, const TTone& tone, TClock::time_point at)
@@ -186,8 +267,27 @@ void THostAudio::Play(TCueSide side, const TTone& tone, TClock::time_point at)
         F->Post(TCommand::TKind::Play, side, tone, at);
 }
 
+void THostAudio::Expect(const std::optional<TCue>& cue, TClock::time_point at)
+{
+    if (!F)
+        return;
+    const bool same = cue && FExpected ? cue->Side == FExpected->Side && cue->Tone == FExpected->Tone
+            && at - FExpectedAt < std::chrono::milliseconds(1) && FExpectedAt - at < std::chrono::milliseconds(1)
+                                       : cue.has_value() == FExpected.has_value();
+    if (same)
+        return;
+    FExpected = cue;
+    FExpectedAt = at;
+    if (cue)
+        F->Post(TCommand::TKind::Expect, cue->Side, cue->Tone, at);
+    else
+        F->Post(TCommand::TKind::ExpectNothing);
+}
+
 void THostAudio::Stop()
 {
-    if (F)
-        F->Post(TCommand::TKind::Stop);
+    if (!F)
+        return;
+    FExpected.reset();
+    F->Post(TCommand::TKind::Stop);
 }

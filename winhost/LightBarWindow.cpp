@@ -7,6 +7,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -156,8 +157,10 @@ bool TLightBarWindow::Dispatch(TAction&& action)
     } catch (...) {
         ShowError(std::string());
     }
-    if (FForm != nullptr)
+    if (FForm != nullptr) {
         PresentScreenChanges();
+        AnnounceNextCue();
+    }
     return succeeded;
 }
 
@@ -469,9 +472,15 @@ void TLightBarWindow::DrawText(TBitmap& target, TPoint topLeft, const std::strin
     FText.Draw(target, topLeft, text, color);
 }
 
+void TLightBarWindow::OpenCues()
+{
+    FAudio.Open();
+}
+
 // The display's refresh, asked once a sweep rather than at every cue.
 void TLightBarWindow::PrepareCues()
 {
+    FCuesPrepared = true;
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
     const bool known = EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1;
@@ -482,7 +491,26 @@ void TLightBarWindow::PrepareCues()
 // The step's pixels are painted right after this call, and the tone is timed for when they show.
 void TLightBarWindow::PlayCue(TCueSide side, const TTone& tone)
 {
-    FAudio.Play(side, tone, THostAudio::TClock::now() + FHalfRefresh);
+    const THostAudio::TClock::time_point now = THostAudio::TClock::now();
+    if (FTimer->IsRunning())
+        FCueLag = std::clamp<THostAudio::TClock::duration>(now - FTimer->DueAfter(0, now), {},
+                                                           std::chrono::milliseconds(TickMilliseconds));
+    FAudio.Play(side, tone, now + FHalfRefresh);
+}
+
+// What is written to the sound device is heard later than a step's pixels show, so after every
+// call the next cue is told ahead, for when its tick is due on the timer's grid, as long after
+// it as the last cue came after its own tick.
+void TLightBarWindow::AnnounceNextCue()
+{
+    if (!FCuesPrepared)
+        return;
+    const THostAudio::TClock::time_point now = THostAudio::TClock::now();
+    const std::optional<TComingCue> coming = FTimer->IsRunning() ? FForm->NextCue() : std::nullopt;
+    if (coming)
+        FAudio.Expect(coming->Cue, FTimer->DueAfter(coming->Ticks, now) + FCueLag + FHalfRefresh);
+    else
+        FAudio.Expect(std::nullopt, now);
 }
 
 void TLightBarWindow::StopCues()

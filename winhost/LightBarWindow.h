@@ -43,6 +43,7 @@ public:
     void CloseWindow() override;
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
+    void OpenCues() override;
     void PrepareCues() override;
     void PlayCue(TCueSide side, const TTone& tone) override;
     void StopCues() override;
@@ -82,6 +83,7 @@ private:
     // repeats with them must not pile boxes up.
     void ShowError(const std::string& message);
     void TakeBackKeyboard();
+    void AnnounceNextCue();
 
     HINSTANCE FInstance;
     HWND FWindow = nullptr;
@@ -103,4 +105,7 @@ private:
     THostAudio FAudio;
     // When a step's pixels reach the screen after its paint: on average half a refresh later.
     std::chrono::microseconds FHalfRefresh{8333};
+    bool FCuesPrepared = false;
+    // How long after its tick was due the last cue came (the tick's wake and the step's work).
+    THostAudio::TClock::duration FCueLag{};
 };

@@ -50,7 +50,15 @@ void TTickTimer::Start()
     // Relative due time in 100 ns units: the first tick one period from now.
     LARGE_INTEGER due{};
     due.QuadPart = -10000LL * FPeriod;
+    FOrigin = TClock::now();
     FRunning = SetWaitableTimer(FTimer, &due, FPeriod, nullptr, nullptr, FALSE) != 0;
+}
+
+TTickTimer::TClock::time_point TTickTimer::DueAfter(int ticksAhead, TClock::time_point now) const
+{
+    const std::chrono::milliseconds period(FPeriod);
+    const auto dueByNow = now < FOrigin ? 0 : (now - FOrigin) / period;
+    return FOrigin + (dueByNow + ticksAhead) * period;
 }
 
 void TTickTimer::Stop()

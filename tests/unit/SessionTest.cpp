@@ -86,6 +86,46 @@ TEST_F(SessionTest, TheFullRowCuesAtItsLastLamp)
     EXPECT_EQ(steps[74].Cue, Left);
 }
 
+// A host that readies its tone ahead is told the cue to come and the very tick that brings it,
+// through turns, new speeds and the end of a set.
+TEST_F(SessionTest, TheNextCueIsNamedWithTheTickThatBringsIt)
+{
+    std::mt19937 random(20261216);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    for (const int lamps : {2, 5, 38}) {
+        SCOPED_TRACE("lamps " + std::to_string(lamps));
+        CreateWith("Sound=1\nPitch=600\nPasses=3\n", lamps);
+        EXPECT_FALSE(Form->NextCue().has_value());
+        Form->ToggleRun();
+        int checks = 0;
+        while (Form->FRunning) {
+            Tick(draw(0, 30));
+            if (draw(0, 3) == 0)
+                Form->SetSpeedLevel(draw(1, SpeedLevelCount));
+            const std::optional<TComingCue> coming = Form->NextCue();
+            const std::size_t cuesBefore = Host.Cues.size();
+            int ticks = 0;
+            while (Form->FRunning && Host.Cues.size() == cuesBefore) {
+                Form->TMmainTimer();
+                ++ticks;
+            }
+            if (!coming) {
+                // Only once the set's last end has come: the sweep stops with no cue more.
+                EXPECT_EQ(Host.Cues.size(), cuesBefore);
+                break;
+            }
+            ++checks;
+            ASSERT_EQ(Host.Cues.size(), cuesBefore + 1);
+            EXPECT_EQ(Host.Cues.back(), coming->Cue.Side);
+            EXPECT_EQ(coming->Cue.Tone, (TTone{600, DefaultToneVolume}));
+            EXPECT_EQ(ticks, coming->Ticks);
+        }
+        EXPECT_GT(checks, 3);
+        EXPECT_FALSE(Form->FRunning);
+        EXPECT_FALSE(Form->NextCue().has_value());
+    }
+}
+
 TEST_F(SessionTest, WithoutSoundNoCueIsAskedFor)
 {
     CreateWith("Passes=2\n", 5);
