@@ -2,6 +2,7 @@
 
 #include "lightbar/ToneSamples.h"
 #include "winhost/AudioStream.h"
+#include "winhost/CuePlan.h"
 
 #include "winhost/WindowsApi.h"
 
@@ -17,9 +18,6 @@ namespace {
 using TClock = THostAudio::TClock;
 
 constexpr auto ToneDuration = std::chrono::milliseconds(ToneMilliseconds);
-// A step's cue and the one told for it differ only by how late each was handled; the same ear
-// comes again two steps later at the soonest, 80 ms at the fastest speed.
-constexpr auto SameStep = std::chrono::milliseconds(20);
 
 struct TCommand {
     enum class TKind { Open, Prepare, Play, Expect, ExpectNothing, Stop, Quit };
@@ -28,19 +26,6 @@ struct TCommand {
     TTone Tone;
     TClock::time_point At;
 };
-
-// A tone asked for a moment, by a step's cue or told ahead of it.
-struct TPlannedTone {
-    TCueSide Side;
-    TTone Tone;
-    TClock::time_point At;
-    bool Placed = false; // in the stream: it can no longer be taken back
-};
-
-bool SameTone(const TPlannedTone& planned, TCueSide side, TClock::time_point at)
-{
-    return planned.Side == side && planned.At - at < SameStep && at - planned.At < SameStep;
-}
 
 // An auto-reset event, closed when it goes.
 struct TEvent {
@@ -70,7 +55,7 @@ struct THostAudio::TState {
     TTone MadeTone{0, 0};
     int MadeRate = 0;
     std::vector<float> Wave;
-    std::optional<TPlannedTone> Next; // told by Expect
+    TCuePlan Plan;
 
     void Post(TCommand::TKind kind, TCueSide side = TCueSide::Left, const TTone& tone = {}, TClock::time_point at = {});
     void Run();
@@ -79,7 +64,7 @@ struct THostAudio::TState {
     void Play(const TCommand& command);
     void Expect(const TCommand& command);
     void Feed();
-    bool Place(const TPlannedTone& tone);
+    bool Place(const TCuePlan::TPlannedTone& tone);
     void Drop();
 };
 
@@ -148,15 +133,12 @@ void THostAudio::TState::Handle(const TCommand& command)
         break;
     case TCommand::TKind::Play: Play(command); break;
     case TCommand::TKind::Expect: Expect(command); break;
-    case TCommand::TKind::ExpectNothing:
-        if (Next && !Next->Placed)
-            Next.reset();
-        break;
+    case TCommand::TKind::ExpectNothing: Plan.ExpectNothing(); break;
     case TCommand::TKind::Stop:
         if (Running)
             Stream->Stop();
         Running = false;
-        Next.reset();
+        Plan.Clear();
         break;
     case TCommand::TKind::Quit: break;
     }
@@ -165,27 +147,20 @@ void THostAudio::TState::Handle(const TCommand& command)
 // The step's own cue: placed already when it was told ahead, else placed now.
 void THostAudio::TState::Play(const TCommand& command)
 {
-    if (Next && SameTone(*Next, command.Side, command.At)) {
-        const bool placed = Next->Placed;
-        Next.reset();
-        if (placed)
-            return;
-    }
-    const TClock::time_point now = TClock::now();
+    const std::optional<TCuePlan::TPlannedTone> tone = Plan.Play({command.Side, command.Tone, command.At});
     // A cue asked for while the device was still opening, whose moment has gone by.
-    if (!Running || command.At + ToneDuration < now)
+    if (!tone || !Running || tone->At + ToneDuration < TClock::now())
         return;
-    if (!Place({command.Side, command.Tone, command.At}))
+    if (!Place(*tone))
         Drop();
 }
 
-// A tone placed for the cue told before keeps its place; another waits for its wake.
+// A tone told so late that it has to go in now does not wait for the engine's next wake.
 void THostAudio::TState::Expect(const TCommand& command)
 {
-    if (Next && Next->Placed && SameTone(*Next, command.Side, command.At))
-        return;
-    Next = TPlannedTone{command.Side, command.Tone, command.At};
-    if (Running && Stream->MustPlace(Stream->FrameHeardAt(command.At)))
+    Plan.Expect({command.Side, command.Tone, command.At});
+    const TCuePlan::TPlannedTone* waiting = Plan.Waiting();
+    if (Running && waiting != nullptr && Stream->MustPlace(Stream->FrameHeardAt(waiting->At)))
         Feed();
 }
 
@@ -197,15 +172,17 @@ void THostAudio::TState::Feed()
         Drop();
         return;
     }
-    if (!Next || Next->Placed || !Stream->MustPlace(Stream->FrameHeardAt(Next->At)))
+    const TCuePlan::TPlannedTone* waiting = Plan.Waiting();
+    if (waiting == nullptr || !Stream->MustPlace(Stream->FrameHeardAt(waiting->At)))
         return;
-    Next->Placed = true;
-    if (!Place(*Next))
+    const TCuePlan::TPlannedTone tone = *waiting;
+    Plan.Placed();
+    if (!Place(tone))
         Drop();
 }
 
 // False when the stream failed.
-bool THostAudio::TState::Place(const TPlannedTone& tone)
+bool THostAudio::TState::Place(const TCuePlan::TPlannedTone& tone)
 {
     if (tone.Tone != MadeTone || Stream->Rate() != MadeRate) {
         Wave = ToneSamples(tone.Tone, Stream->Rate());
