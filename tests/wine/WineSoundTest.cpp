@@ -15,9 +15,10 @@ namespace E2e {
 using namespace TestSupport;
 namespace {
 
-    // Wine's PulseAudio driver paces a stream that has just started by the server's clock, which
-    // can lag for the first second: then part of a tone reaches the server a little after the
-    // rest. A break that short is taken as one tone; an ear heard twice at the sweep's pace is not.
+    // Wine's PulseAudio driver tops the server up only at its own 10 ms ticks and now and then
+    // lets it run dry, most often just after a start (it warns of an underflow): a tone under way
+    // then comes in two pieces a little apart. A break that short is taken as one tone; an ear
+    // heard twice at the sweep's pace is not.
     std::vector<TRecordedTone> JoinBrokenTones(const std::vector<TRecordedTone>& tones)
     {
         constexpr long Break = SoundSampleRate / 10; // 100 ms, where ends come every 160 ms
