@@ -27,6 +27,16 @@ struct TCommand {
     TClock::time_point At;
 };
 
+// The same cue told again, give or take how late the window got to it: the window tells it
+// after every call, and only a change is worth a wake of the audio thread.
+bool SameCue(const std::optional<TCue>& a, TClock::time_point aAt, const std::optional<TCue>& b, TClock::time_point bAt)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    constexpr auto Slack = std::chrono::milliseconds(1);
+    return a->Side == b->Side && a->Tone == b->Tone && aAt - bAt < Slack && bAt - aAt < Slack;
+}
+
 // An auto-reset event, closed when it goes.
 struct TEvent {
     HANDLE Handle = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -246,12 +256,7 @@ void THostAudio::Play(TCueSide side, const TTone& tone, TClock::time_point at)
 
 void THostAudio::Expect(const std::optional<TCue>& cue, TClock::time_point at)
 {
-    if (!F)
-        return;
-    const bool same = cue && FExpected ? cue->Side == FExpected->Side && cue->Tone == FExpected->Tone
-            && at - FExpectedAt < std::chrono::milliseconds(1) && FExpectedAt - at < std::chrono::milliseconds(1)
-                                       : cue.has_value() == FExpected.has_value();
-    if (same)
+    if (!F || SameCue(cue, at, FExpected, FExpectedAt))
         return;
     FExpected = cue;
     FExpectedAt = at;
