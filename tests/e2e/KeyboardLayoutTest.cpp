@@ -109,9 +109,16 @@ namespace {
             if (FXvfb.PixelAt(GaugePanel.X + 1, GaugePanel.Y + 1) == GaugePanelColour) {
                 return pick(TCommand::Gauge);
             }
-            // The yellow frame round the bar is there only while the sweep is idle.
-            return pick(FXvfb.PixelAt(ScreenWidth / 2, DefaultBarTop) == Yellow ? TCommand::Nothing
-                                                                                : TCommand::StartStop);
+            // The yellow frame round the bar is there only while the sweep is idle, and one lamp is
+            // lit only while it runs. The window may go between two reads: the white root behind it
+            // lights every lamp, so the black is looked at again after the lamps.
+            if (FXvfb.PixelAt(ScreenWidth / 2, DefaultBarTop) == Yellow) {
+                return pick(TCommand::Nothing);
+            }
+            if (LitLampsNow(FullRow()).size() == 1 && FXvfb.PixelAt(ScreenWidth / 2, 20) == Black) {
+                return pick(TCommand::StartStop);
+            }
+            return false;
         }
     };
 
