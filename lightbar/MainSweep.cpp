@@ -122,13 +122,11 @@ std::optional<TComingCue> TVislampForm::NextCue() const
     if (!FRunning || !FSession.Sound || FSetDone || FLampSettings.Count < 2)
         return std::nullopt;
     const int last = FLampSettings.Count - 1;
-    TCueSide side = SweepDirection > 0 ? TCueSide::Right : TCueSide::Left;
-    int steps = 1 + (SweepDirection > 0 ? last - FCurLamp : FCurLamp);
-    if (FCurLamp <= 0 || FCurLamp >= last) {
-        side = FCurLamp <= 0 ? TCueSide::Left : TCueSide::Right;
-        steps = 1;
-    }
-    return TComingCue{{side, FSession.Tone}, TicksUntilWork() + (steps - 1) * (FStepPeriod / TickMilliseconds)};
+    const int lamp = std::clamp(FCurLamp, 0, last);
+    const bool right = lamp == last || (lamp > 0 && SweepDirection > 0);
+    const int stepsAfterNext = right ? last - lamp : lamp;
+    return TComingCue{{right ? TCueSide::Right : TCueSide::Left, FSession.Tone},
+                      TicksUntilWork() + stepsAfterNext * (FStepPeriod / TickMilliseconds)};
 }
 
 void TVislampForm::TMmainTimer()

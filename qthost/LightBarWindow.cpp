@@ -336,7 +336,7 @@ void TLightBarWindow::PrepareCues()
 void TLightBarWindow::PlayCue(TCueSide side, const TTone& tone)
 {
     PlayPendingCue(); // a wake that brought two steps, late
-    FPendingCue = {side, tone};
+    FPendingCue = TCue{side, tone};
     if (FPresentation == TPresentation::Queued)
         PlayPendingCue();
 }
@@ -350,7 +350,7 @@ void TLightBarWindow::PlayPendingCue()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double refreshHz = screen != nullptr && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
     const auto halfRefresh = std::chrono::microseconds(std::lround(500000.0 / refreshHz));
-    FAudio.Play(FPendingCue->first, FPendingCue->second, THostAudio::TClock::now() + halfRefresh);
+    FAudio.Play(FPendingCue->Side, FPendingCue->Tone, THostAudio::TClock::now() + halfRefresh);
     FPendingCue.reset();
 }
 

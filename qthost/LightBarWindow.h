@@ -15,7 +15,6 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 // The main window on the screen: a frameless, stay-on-top widget over the
@@ -88,6 +87,7 @@ private:
     void PresentScreenChanges();
     void PaintFromSurface(const QRegion& region);
     void RunRequestedPaint();
+    void PlayPendingCue();
     void CoverPrimaryScreen();
     void WrapSurface();
     void WatchPrimaryScreen();
@@ -132,10 +132,9 @@ private:
     bool FStartupFinished = false;
     std::optional<TCursorOverrides> FCursors;
     std::optional<THostText> FText;
-    void PlayPendingCue();
     THostAudio FAudio;
     // The cue of the step being presented, played once its pixels have gone out.
-    std::optional<std::pair<TCueSide, TTone>> FPendingCue;
+    std::optional<TCue> FPendingCue;
     TScreenAwake FScreenAwake;
     TShortcutLetters FShortcutLetters;
 };

@@ -129,13 +129,10 @@ void THostAudio::TState::Handle(const TCommand& command)
 {
     switch (command.Kind) {
     case TCommand::TKind::Open:
-        if (!Stream)
-            Stream = TAudioStream::Open(Buffer.Handle);
-        break;
     case TCommand::TKind::Prepare:
         if (!Stream)
             Stream = TAudioStream::Open(Buffer.Handle);
-        if (Stream && !Running) {
+        if (command.Kind == TCommand::TKind::Prepare && Stream && !Running) {
             Running = Stream->Start();
             if (!Running)
                 Drop();
