@@ -100,6 +100,34 @@ std::vector<TTopLevel> TXvfb::TopLevels() const
     return result;
 }
 
+unsigned long TXvfb::FocusedTopLevel() const
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(FDisplay, &focus, &revert);
+    const Window rootWindow = DefaultRootWindow(FDisplay);
+    if (focus == None || focus == PointerRoot || focus == rootWindow) {
+        return 0;
+    }
+    // The focus may sit on a child: climb to the root's child that holds it.
+    while (true) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(FDisplay, focus, &root, &parent, &children, &count) == 0) {
+            return 0; // gone meanwhile
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == rootWindow) {
+            return focus;
+        }
+        focus = parent;
+    }
+}
+
 std::optional<TTopLevel> TXvfb::WaitForTopLevel(const std::function<bool(const TTopLevel&)>& match,
                                                 std::chrono::milliseconds timeout) const
 {

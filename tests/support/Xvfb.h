@@ -48,6 +48,8 @@ public:
     std::vector<TTopLevel> TopLevels() const;
     std::optional<TTopLevel> WaitForTopLevel(const std::function<bool(const TTopLevel&)>& match,
                                              std::chrono::milliseconds timeout) const;
+    // The top-level window that holds the keyboard focus, 0 for none or the root.
+    unsigned long FocusedTopLevel() const;
 
     // Screen contents (XScreen.cpp).
     TScreenImage Grab(TScreenRect area) const;

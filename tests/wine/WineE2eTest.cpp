@@ -128,18 +128,23 @@ namespace {
         FXvfb.TypeKey(XK_BackSpace);
         FXvfb.TypeKey(XK_5);
         ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 46 + 37, 115 + 11); // BTNok
-        ASSERT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("設定", 0ms); }, 10s));
+        ASSERT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("設定", 0ms); }, 60s));
         // The choice is the window's: it is what the window writes when it closes, and what the
         // next start sweeps with. Wine without a window manager gives the keyboard back to the
-        // main window only when it is clicked: a click where nothing reacts, then Ctrl+Q.
-        FXvfb.MovePointer(FXvfb.Size().Width / 2, FXvfb.Size().Height * 3 / 4);
-        FXvfb.Click(TButton::Left);
+        // main window only when it is clicked: a click where nothing reacts until the window
+        // holds the focus, however long a busy machine takes, then Ctrl+Q.
+        const auto mainWindow = WaitForWindowTitled(WindowsMainWindowCaption);
+        ASSERT_TRUE(mainWindow);
         ASSERT_TRUE(WaitUntil(
             [&] {
-                FXvfb.TypeKey(XK_q, TModifier::Control);
-                return WaitForExit(pid, 1s).has_value();
+                FXvfb.MovePointer(FXvfb.Size().Width / 2, FXvfb.Size().Height * 3 / 4);
+                FXvfb.Click(TButton::Left);
+                return WaitUntil([&] { return FXvfb.FocusedTopLevel() == mainWindow->Id; }, 2s);
             },
-            20s))
+            60s))
+            << "the main window never took the keyboard back";
+        FXvfb.TypeKey(XK_q, TModifier::Control);
+        ASSERT_TRUE(WaitForExit(pid, 60s).has_value())
             << "Ctrl+Q never reached the window";
         EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=2\nNum=5\nRate=6\n");
 

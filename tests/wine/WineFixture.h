@@ -46,9 +46,9 @@ protected:
     // Starts the program and returns once its window shows its first picture.
     pid_t StartShown(const std::vector<std::string>& arguments = {});
     std::optional<TTopLevel> WaitForWindowTitled(const std::string& title,
-                                                 std::chrono::milliseconds timeout = 20s) const;
+                                                 std::chrono::milliseconds timeout = 60s) const;
     // Exit status, or nothing if it still runs after the timeout.
-    std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = 20s);
+    std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = 60s);
     bool Running(pid_t pid);
 
     bool WaitForScreen(TScreenRect area, const std::function<bool(const TScreenImage&)>& condition,

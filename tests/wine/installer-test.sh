@@ -29,6 +29,9 @@ prefix="$home/prefix"
 mkdir -p "$home"
 chown nobody:nogroup "$home"
 install -m 644 "$installer" "$work/setup.exe"
+# nobody may not be able to enter the clone (a home folder only its owner reads): what it
+# runs is copied into the test's own folder first.
+install -m 755 "$here/make-prefix.sh" "$work/make-prefix.sh"
 
 display=""
 as_user() {
@@ -55,7 +58,7 @@ xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 display=":$(cat "$work/display")"
 
-as_user "$here/make-prefix.sh" "$prefix" >/dev/null
+as_user "$work/make-prefix.sh" "$prefix" >/dev/null
 drive="$prefix/drive_c"
 installed="$drive/Program Files/Vislamp"
 menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs"
