@@ -78,7 +78,9 @@ void TVislampForm::LayOutScreen(TSize screen)
     FRowLeft = (width + LampGapAtFullRow - LampPitch * FMaxLamps) / 2;
     FLampSettings.MaxCount = FMaxLamps;
     FLampGap = LampGapAtFullRow;
-    FRowSpan = LampPitch * FMaxLamps - 90;
+    // The full row's width less two lamps, which the gap formula adds back: any count of
+    // lamps then ends where the full row does.
+    FRowSpan = LampPitch * FMaxLamps - LampGapAtFullRow - 2 * LampSize;
     FBarHeight = BarHeight;
 }
 

@@ -8,6 +8,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ enum class TPaintState {
 // Milliseconds per sweep step, by speed level 1..10; index 0 is never used.
 inline constexpr std::array<int, SpeedLevelCount + 1> SpeedPeriods{0, 500, 400, 300, 200, 100, 90, 80, 60, 50, 40};
 inline constexpr int DefaultSpeedLevel = 6;
+// The sweep counts whole ticks: a period the tick does not divide would silently round.
+static_assert(std::ranges::all_of(SpeedPeriods, [](int period) { return period % TickMilliseconds == 0; }),
+              "every speed period must be a whole number of ticks");
 
 inline constexpr std::array<std::string_view, 7> MenuCaptions{"終了", "開始",   "停止",          "速度",
                                                               "設定", "全てON", "バージョン情報"};

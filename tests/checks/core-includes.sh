@@ -8,19 +8,14 @@ cd "${1:-$(dirname "$0")/../..}"
 
 standard='algorithm|array|atomic|bit|cassert|cerrno|charconv|chrono|cmath|compare|concepts|cstddef|cstdint|cstdio|cstdlib|cstring|exception|filesystem|fstream|functional|initializer_list|iterator|limits|memory|new|numbers|numeric|optional|ranges|span|sstream|stdexcept|string|string_view|system_error|tuple|type_traits|utility|variant|vector'
 
-status=0
-for file in $(find lightbar toolkit -name '*.h' -o -name '*.cpp' | sort); do
-  case "$file" in *Posix.cpp|*Win32.cpp) continue ;; esac
-  while IFS= read -r line; do
-    header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"$line")
-    case "$header" in
-      lightbar/*|toolkit/*) continue ;;
-    esac
-    if ! grep -qxE "$standard" <<<"$header"; then
-      echo "$file: includes <$header>, which is not the C++ standard library"
-      status=1
-    fi
-  done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file")
-done
-[ $status -eq 0 ] && echo "lightbar/ and toolkit/ include only the standard library outside their platform files"
-exit $status
+# One pass over every file: each include line as "file: header", then everything that is
+# neither the core's own nor the standard library's.
+files=$(find lightbar toolkit \( -name '*.h' -o -name '*.cpp' \) ! -name '*Posix.cpp' ! -name '*Win32.cpp' | sort)
+offenders=$(grep -HE '^[[:space:]]*#[[:space:]]*include' $files |
+  sed -E 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1: \2/' |
+  grep -vE ": (lightbar/|toolkit/)" | grep -vE ": ($standard)\$" || true)
+if [ -n "$offenders" ]; then
+  sed -E 's/: (.*)$/: includes <\1>, which is not the C++ standard library/' <<<"$offenders"
+  exit 1
+fi
+echo "lightbar/ and toolkit/ include only the standard library outside their platform files"
