@@ -135,6 +135,6 @@ private:
     THostAudio FAudio;
     // The cue of the step being presented, played once its pixels have gone out.
     std::optional<TCue> FPendingCue;
-    TScreenAwake FScreenAwake;
+    TScreenAwake FScreenAwake{*this};
     TShortcutLetters FShortcutLetters;
 };

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+class QPainter;
+
+// Draws rect of the form's surface at the same place through painter, every pixel opaque
+// whatever the painter's device holds. The surface's 0x00RRGGBB words are wrapped as RGB32
+// without a copy, and Qt copies such words as they are, top byte included; a Wayland backing
+// store is ARGB, and compositors that honour alpha (mutter, KWin) would show the windows
+// behind through the black.
+void DrawOpaque(QPainter& painter, const QImage& surface, const QRect& rect);
