@@ -2,7 +2,6 @@
 
 #include "qthost/HostDialogs.h"
 #include "qthost/InputMapping.h"
-#include "qthost/OpaqueSurface.h"
 #include "qthost/Resources.h"
 #include "toolkit/Exception.h"
 
@@ -519,7 +518,7 @@ void TLightBarWindow::PaintFromSurface(const QRegion& region)
         const QRect device = DeviceCover(rect, ratio);
         const QRect shown = device.intersected(FSurface.rect());
         if (!shown.isEmpty())
-            DrawOpaque(painter, FSurface, shown);
+            FOpaque.Draw(painter, FSurface, shown);
         // Outside the surface (before FormCreate, after FormClose) the window is black.
         if (shown != device) {
             for (const QRect& rest : QRegion(device).subtracted(shown))

@@ -55,6 +55,7 @@ core_benchmarks() {
   run "$bench/bench_paint_area"
   run "$bench/bench_paint_area" 300 3840 2160
   run "$bench/bench_paint_area" 300 7680 4320
+  run "$bench/bench_present_step"
   [ ! -x "$bench/bench_micro" ] || run "$bench/bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 }
 
