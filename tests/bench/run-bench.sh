@@ -80,6 +80,10 @@ launch_benchmarks() {
   screen launch --runs "$launches"
   note "# the same starts of a bare Qt window (bench_bare_window): the floor under the launch figure"
   screen launch --runs "$launches" --program "$bench/bench_bare_window"
+  note "# the first Ctrl+S of a session to the first lamp: no bus, and a portal still starting or silent"
+  for service in none portal-late portal-never; do
+    screen first-lamp --runs "$launches" --service "$service"
+  done
 }
 
 # Sound against light (about 22 minutes for 500 passes): tone onsets on a null sink against the
