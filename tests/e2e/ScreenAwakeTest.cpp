@@ -185,7 +185,7 @@ namespace {
 
     // A service that answers success but whose desktop does not listen to it (a portal's gtk
     // backend outside GNOME), one that is still starting, one that never answers: the X server's
-    // saver, here set to come on after 3 idle seconds, stays off while the lamp moves all the same,
+    // saver, here set to come on after 2 idle seconds, stays off while the lamp moves all the same,
     // the lamp moves at once, and after the stop the saver comes on and every inhibition is released.
     class TServiceNotTrustedTest : public TPrivateBusTest<TService> {
     protected:
@@ -195,10 +195,10 @@ namespace {
     TEST_P(TServiceNotTrustedTest, SaverStaysOffWhileTheLampMovesAndEverythingIsReleasedAfter)
     {
         StartShown();
-        SetSaverTimeout(FXvfb, 3);
+        SetSaverTimeout(FXvfb, 2);
         FXvfb.TypeKey(XK_s, TModifier::Control);
         ASSERT_TRUE(WaitUntil([&] { return !LitLampsNow(FullRow()).empty(); }, 10s)) << "the sweep was held up";
-        EXPECT_FALSE(WaitUntil([&] { return SaverOn(FXvfb); }, 7s)) << "the saver came on while the lamp moved";
+        EXPECT_FALSE(WaitUntil([&] { return SaverOn(FXvfb); }, 5s)) << "the saver came on while the lamp moved";
         EXPECT_FALSE(LitLampsNow(FullRow()).empty()) << "the sweep stopped by itself";
 
         FXvfb.TypeKey(XK_s, TModifier::Control);
