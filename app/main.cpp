@@ -95,8 +95,9 @@ int main(int argc, char* argv[])
     PreferX11WhereItRuns(argc, argv);
     try {
         application.emplace(argc, argv);
-        // The display name follows the application name; setting it as well would make
-        // Qt append " — Vislamp" to every window title, and the caption is "VislampForm".
+        // Also the class in the window's WM_CLASS ("vislamp", "Vislamp"), which the desktop entry's
+        // StartupWMClass names. The display name follows it; setting it as well would make Qt
+        // append " — Vislamp" to the dialogs' titles.
         QApplication::setApplicationName(QStringLiteral("Vislamp"));
         // Ties the window to the installed desktop entry and its icon on Wayland docks.
         QGuiApplication::setDesktopFileName(QStringLiteral(VISLAMP_APP_ID));

@@ -43,7 +43,9 @@ private:
 TLightBarWindow::TLightBarWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setWindowTitle(QStringLiteral("VislampForm"));
+    // What taskbars, switchers and window lists show: the application's name. The single-instance
+    // lookup goes through its socket, never through the title.
+    setWindowTitle(QStringLiteral("Vislamp"));
     // Every pixel comes from the screen surface, so Qt must never erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -516,7 +518,7 @@ void TLightBarWindow::PaintFromSurface(const QRegion& region)
         const QRect device = DeviceCover(rect, ratio);
         const QRect shown = device.intersected(FSurface.rect());
         if (!shown.isEmpty())
-            painter.drawImage(shown.topLeft(), FSurface, shown);
+            FOpaque.Draw(painter, FSurface, shown);
         // Outside the surface (before FormCreate, after FormClose) the window is black.
         if (shown != device) {
             for (const QRect& rest : QRegion(device).subtracted(shown))

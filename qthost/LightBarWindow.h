@@ -5,6 +5,7 @@
 #include "qthost/HostAudio.h"
 #include "qthost/HostCursors.h"
 #include "qthost/HostText.h"
+#include "qthost/OpaqueSurface.h"
 #include "qthost/ScreenAwake.h"
 #include "qthost/ShortcutLetters.h"
 #include "qthost/WakeTimer.h"
@@ -102,6 +103,7 @@ private:
     std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
     // Wrapped around the form's screen pixels after FormCreate and after each FormScreenChanged.
     QImage FSurface;
+    TOpaqueDrawer FOpaque;
     // Where the display shares memory with us, the surface lives there and is shown from it;
     // otherwise through Qt's backing store.
     std::unique_ptr<TX11Presenter> FPresenter;
@@ -135,6 +137,6 @@ private:
     THostAudio FAudio;
     // The cue of the step being presented, played once its pixels have gone out.
     std::optional<TCue> FPendingCue;
-    TScreenAwake FScreenAwake;
+    TScreenAwake FScreenAwake{*this};
     TShortcutLetters FShortcutLetters;
 };

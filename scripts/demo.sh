@@ -34,7 +34,7 @@ export DISPLAY=:$(head -n1 "$work/displayfd")
 
 "$vislamp" &
 app=$!
-wait_for 10 xdotool search --onlyvisible --name '^VislampForm$'
+wait_for 10 xdotool search --onlyvisible --name '^Vislamp$'
 
 shot() { "$xshot" "$out/$1.png"; echo "  $out/$1.png  ($2)"; }
 echo "Screenshots:"

@@ -12,8 +12,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev zlib1g-dev
   # the end-of-row tones: the PulseAudio client library (PipeWire serves it too)
   libpulse-dev
-  # keeping the screen awake (QtDBus is in qt6-base-dev; the X screen saver is the fallback)
-  libxss-dev
+  # keeping the screen awake (QtDBus is in qt6-base-dev; the X screen saver), and on native
+  # Wayland the idle-inhibit protocol: its XML and scanner, and Qt's platform interface for the
+  # window's wl_surface
+  libxss-dev libwayland-dev wayland-protocols qt6-base-private-dev
   # shortcuts by the keyboard layout: xkbcommon, and the layouts it reads
   libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   # the screen surface shown from memory shared with the X server

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Bench {
 
@@ -28,6 +30,8 @@ public:
     TAppSandbox(const TAppSandbox&) = delete;
     TAppSandbox& operator=(const TAppSandbox&) = delete;
 
+    // Added to the program's environment at the next Start().
+    std::vector<std::string>& Environment() { return FRun.Environment(); }
     pid_t Start();
     void Stop();
     pid_t Pid() const { return FPid; }

@@ -1,10 +1,12 @@
 // The program on a private Xvfb, measured from outside: CPU, step timing on the screen,
 // launch to first frame, resident memory and the area drawn per step.
-// Usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] [--level L] [--idle]
+// Usage: bench_screen cpu|steps|launch|memory|damage|first-lamp [--runs N] [--seconds S] [--level L] [--idle]
 //                     [--read-pause-us U]   (steps: pause between screen reads)
+//                     [--service S]      (first-lamp: none, portal-now, portal-late, portal-never, ...)
 //                     [--program PATH]   (another build of vislamp, to compare)
 //                     [--screen WxH]     (the private X server's size; 1920x1080 unless given)
 #include "AppSandbox.h"
+#include "FirstLamp.h"
 #include "ScreenMeasures.h"
 #include "Stats.h"
 
@@ -27,6 +29,7 @@ struct TOptions {
     int Level = 10;
     bool Idle = false;
     int ReadPauseMicroseconds = 0;
+    std::string Service = "none";
 };
 
 void SetScreen(const std::string& size)
@@ -53,6 +56,8 @@ TOptions ParseOptions(int argc, char** argv)
             options.Level = value();
         else if (name == "--read-pause-us")
             options.ReadPauseMicroseconds = value();
+        else if (name == "--service" && i + 1 < argc)
+            options.Service = argv[++i];
         else if (name == "--idle")
             options.Idle = true;
         else if (name == "--program" && i + 1 < argc)
@@ -154,6 +159,21 @@ void RunDamage(const TOptions& options)
                 damage.BoundsWidth, damage.BoundsHeight, damage.BoundsX, damage.BoundsY);
 }
 
+// The first Ctrl+S of a session against a screen-saver service that is slow or silent.
+void RunFirstLamp(const TOptions& options)
+{
+    TFigureLines lines;
+    int start = 0;
+    for (const double milliseconds : MeasureFirstLamps(options.Runs, options.Service)) {
+        std::printf("first-lamp %s start %d: %.1f ms from Ctrl+S to the first lamp\n", options.Service.c_str(),
+                    ++start, milliseconds);
+        lines["first_lamp_ms"].push_back(milliseconds);
+    }
+    PrintMedians("first-lamp " + options.Service, lines);
+    std::printf("first-lamp %s largest of %d: first_lamp_ms=%.1f\n", options.Service.c_str(), options.Runs,
+                Largest(lines["first_lamp_ms"]));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,13 +182,14 @@ int main(int argc, char** argv)
                                                                                {"steps", RunSteps},
                                                                                {"launch", RunLaunch},
                                                                                {"memory", RunMemory},
-                                                                               {"damage", RunDamage}};
+                                                                               {"damage", RunDamage},
+                                                                               {"first-lamp", RunFirstLamp}};
     const TOptions options = ParseOptions(argc, argv);
     const auto command = commands.find(options.Command);
     if (command == commands.end()) {
         std::fprintf(stderr,
-                     "usage: bench_screen cpu|steps|launch|memory|damage [--runs N] [--seconds S] "
-                     "[--level L] [--idle] [--read-pause-us U] [--program PATH] [--screen WxH]\n");
+                     "usage: bench_screen cpu|steps|launch|memory|damage|first-lamp [--runs N] [--seconds S] "
+                     "[--level L] [--idle] [--read-pause-us U] [--service S] [--program PATH] [--screen WxH]\n");
         return 2;
     }
     try {

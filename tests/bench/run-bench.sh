@@ -55,6 +55,7 @@ core_benchmarks() {
   run "$bench/bench_paint_area"
   run "$bench/bench_paint_area" 300 3840 2160
   run "$bench/bench_paint_area" 300 7680 4320
+  run "$bench/bench_present_step"
   [ ! -x "$bench/bench_micro" ] || run "$bench/bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 }
 
@@ -79,6 +80,10 @@ launch_benchmarks() {
   screen launch --runs "$launches"
   note "# the same starts of a bare Qt window (bench_bare_window): the floor under the launch figure"
   screen launch --runs "$launches" --program "$bench/bench_bare_window"
+  note "# the first Ctrl+S of a session to the first lamp: no bus, and a portal still starting or silent"
+  for service in none portal-late portal-never; do
+    screen first-lamp --runs "$launches" --service "$service"
+  done
 }
 
 # Sound against light (about 22 minutes for 500 passes): tone onsets on a null sink against the

@@ -1,5 +1,6 @@
-// The screen is kept awake while the lamp moves, and only then: through a screen-saver
-// service on the session bus where there is one, through the X server's saver otherwise.
+// The screen is kept awake while the lamp moves, and only then: through the X server's own
+// saver always, and through the screen-saver service and the portal on the session bus where
+// they are, none of which is trusted alone or waited for.
 #include "DesktopProcess.h"
 #include "Fixture.h"
 #include "SettingsFile.h"
@@ -9,6 +10,8 @@
 #include <X11/keysym.h>
 
 #include <fstream>
+#include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,10 +47,36 @@ namespace {
         return lines;
     }
 
+    struct TService {
+        const char* Interface; // "screensaver" or "portal"
+        const char* Answer;    // "now", "late" (after three seconds) or "never"
+    };
+
+    std::ostream& operator<<(std::ostream& out, const TService& service)
+    {
+        return out << service.Interface << "_" << service.Answer;
+    }
+
+    void SetSaverTimeout(const TXvfb& xvfb, int seconds)
+    {
+        XSetScreenSaver(xvfb.Connection(), seconds, 0, DontPreferBlanking, AllowExposures);
+        XSync(xvfb.Connection(), False);
+    }
+
+    bool SaverOn(const TXvfb& xvfb)
+    {
+        XScreenSaverInfo* info = XScreenSaverAllocInfo();
+        XScreenSaverQueryInfo(xvfb.Connection(), DefaultRootWindow(xvfb.Connection()), info);
+        const bool on = info->state == ScreenSaverOn;
+        XFree(info);
+        return on;
+    }
+
     // A private session bus with the fake service offering one interface, and the program told to use it.
-    class TScreenSaverServiceTest : public TVislampFixture, public ::testing::WithParamInterface<const char*> {
+    template <typename TParam>
+    class TPrivateBusTest : public TVislampFixture, public ::testing::WithParamInterface<TParam> {
     protected:
-        void SetUp() override
+        void StartBusAndService(const TService& service)
         {
             const std::filesystem::path root = FRun.RuntimeDir().parent_path();
             const std::string address = "unix:path=" + (root / "session-bus").string();
@@ -61,9 +90,10 @@ namespace {
             std::vector<std::string> environment = InheritedEnvironment();
             environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
             FLog = root / "screensaver-requests.txt";
-            FService.emplace(TChildLaunch{{FAKE_SCREENSAVER_EXECUTABLE, GetParam(), FLog.string()},
-                                          environment,
-                                          (root / "service-log.txt").string()});
+            FService.emplace(
+                TChildLaunch{{FAKE_SCREENSAVER_EXECUTABLE, service.Interface, FLog.string(), service.Answer},
+                             environment,
+                             (root / "service-log.txt").string()});
             ASSERT_TRUE(WaitUntil([&] { return Lines(FLog) == std::vector<std::string>{"ready"}; }, 5s))
                 << "the fake service did not come up";
             FRun.Environment().push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
@@ -82,9 +112,29 @@ namespace {
             return WaitUntil([&] { return Requests().size() >= count; }, 5s);
         }
 
+        // Some inhibition was asked for, and each one has been released.
+        bool AllReleased() const
+        {
+            std::set<std::string> held;
+            bool asked = false;
+            for (const std::string& line : Requests()) {
+                asked = asked || line.starts_with("inhibit ");
+                if (line.starts_with("inhibit "))
+                    held.insert(line.substr(8));
+                else if (line.starts_with("release "))
+                    held.erase(line.substr(8));
+            }
+            return asked && held.empty();
+        }
+
         std::optional<TDesktopProcess> FBus;
         std::optional<TDesktopProcess> FService;
         std::filesystem::path FLog;
+    };
+
+    class TScreenSaverServiceTest : public TPrivateBusTest<const char*> {
+    protected:
+        void SetUp() override { StartBusAndService({GetParam(), "now"}); }
     };
 
     TEST_P(TScreenSaverServiceTest, OneInhibitWhileTheSweepRunsReleasedOnStopAndOnExit)
@@ -103,8 +153,9 @@ namespace {
         ASSERT_TRUE(WaitForRequests(3)) << "no inhibit when the sweep started again";
         FXvfb.TypeKey(XK_q, TModifier::Control);
         EXPECT_EQ(FRun.WaitForExit(pid), 0);
+        // The last release may reach the service just after the program has gone.
         const std::vector<std::string> expected{"inhibit 1", "release 1", "inhibit 2", "release 2"};
-        EXPECT_EQ(Requests(), expected);
+        EXPECT_TRUE(WaitUntil([&] { return Requests() == expected; }, 5s)) << ::testing::PrintToString(Requests());
     }
 
     INSTANTIATE_TEST_SUITE_P(Interfaces, TScreenSaverServiceTest, ::testing::Values("screensaver", "portal"));
@@ -118,34 +169,64 @@ namespace {
             FRun.Environment().push_back("DBUS_SESSION_BUS_ADDRESS=unix:path="
                                          + (FRun.RuntimeDir() / "no-bus").string());
         }
-
-        void SetSaverTimeout(int seconds) const
-        {
-            XSetScreenSaver(FXvfb.Connection(), seconds, 0, DontPreferBlanking, AllowExposures);
-            XSync(FXvfb.Connection(), False);
-        }
-
-        bool SaverOn() const
-        {
-            XScreenSaverInfo* info = XScreenSaverAllocInfo();
-            XScreenSaverQueryInfo(FXvfb.Connection(), DefaultRootWindow(FXvfb.Connection()), info);
-            const bool on = info->state == ScreenSaverOn;
-            XFree(info);
-            return on;
-        }
     };
 
     TEST_F(TXScreenSaverTest, SaverStaysOffDuringATenSecondSweepAndComesOnAfterTheStop)
     {
         StartShown();
-        SetSaverTimeout(5);
+        SetSaverTimeout(FXvfb, 5);
         FXvfb.TypeKey(XK_s, TModifier::Control);
         ASSERT_TRUE(WaitUntil([&] { return LitLampsNow(FullRow()) == std::vector<int>{0}; }, 5s)) << "no sweep";
-        EXPECT_FALSE(WaitUntil([&] { return SaverOn(); }, 10s)) << "the saver came on while the lamp moved";
+        EXPECT_FALSE(WaitUntil([&] { return SaverOn(FXvfb); }, 10s)) << "the saver came on while the lamp moved";
 
         FXvfb.TypeKey(XK_s, TModifier::Control);
-        EXPECT_TRUE(WaitUntil([&] { return SaverOn(); }, 15s)) << "the saver stayed off after the sweep stopped";
+        EXPECT_TRUE(WaitUntil([&] { return SaverOn(FXvfb); }, 15s)) << "the saver stayed off after the sweep stopped";
     }
+
+    // A service that answers success but whose desktop does not listen to it (a portal's gtk
+    // backend outside GNOME), one that is still starting, one that never answers: the X server's
+    // saver, here set to come on after 2 idle seconds, stays off while the lamp moves all the same,
+    // the lamp moves at once, and after the stop the saver comes on and every inhibition is released.
+    class TServiceNotTrustedTest : public TPrivateBusTest<TService> {
+    protected:
+        void SetUp() override { StartBusAndService(GetParam()); }
+    };
+
+    TEST_P(TServiceNotTrustedTest, SaverStaysOffWhileTheLampMovesAndEverythingIsReleasedAfter)
+    {
+        StartShown();
+        SetSaverTimeout(FXvfb, 2);
+        FXvfb.TypeKey(XK_s, TModifier::Control);
+        ASSERT_TRUE(WaitUntil([&] { return !LitLampsNow(FullRow()).empty(); }, 10s)) << "the sweep was held up";
+        EXPECT_FALSE(WaitUntil([&] { return SaverOn(FXvfb); }, 5s)) << "the saver came on while the lamp moved";
+        EXPECT_FALSE(LitLampsNow(FullRow()).empty()) << "the sweep stopped by itself";
+
+        FXvfb.TypeKey(XK_s, TModifier::Control);
+        EXPECT_TRUE(WaitUntil([&] { return SaverOn(FXvfb); }, 15s)) << "the saver stayed off after the sweep stopped";
+        EXPECT_TRUE(WaitUntil([&] { return AllReleased(); }, 10s)) << ::testing::PrintToString(Requests());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Services, TServiceNotTrustedTest,
+                             ::testing::Values(TService{"screensaver", "now"}, TService{"portal", "now"},
+                                               TService{"portal", "late"}, TService{"portal", "never"}),
+                             ::testing::PrintToStringParamName());
+
+    // The sweep stopped before the service answered: the inhibition it grants afterwards is undone.
+    class TLateAnswerTest : public TPrivateBusTest<const char*> {
+    protected:
+        void SetUp() override { StartBusAndService({GetParam(), "late"}); }
+    };
+
+    TEST_P(TLateAnswerTest, AnInhibitionGrantedAfterTheStopIsReleased)
+    {
+        StartShown();
+        FXvfb.TypeKey(XK_s, TModifier::Control);
+        ASSERT_TRUE(WaitForRequests(1)) << "no inhibit when the sweep started";
+        FXvfb.TypeKey(XK_s, TModifier::Control);
+        EXPECT_TRUE(WaitUntil([&] { return AllReleased(); }, 10s)) << ::testing::PrintToString(Requests());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Interfaces, TLateAnswerTest, ::testing::Values("screensaver", "portal"));
 
 } // namespace
 } // namespace E2e

@@ -30,6 +30,7 @@ namespace {
         const auto window = FRun.WaitForMainWindow(pid);
         ASSERT_TRUE(window) << "the main window was never mapped";
         EXPECT_EQ(window->Title, MainWindowCaption);
+        EXPECT_EQ(window->Class, MainWindowClass) << "taskbars would not match it to the desktop entry";
         EXPECT_EQ(window->Geometry.X, 0);
         EXPECT_EQ(window->Geometry.Y, 0);
         EXPECT_EQ(window->Geometry.Width, GetParam().Size.Width);

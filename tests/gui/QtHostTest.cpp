@@ -163,7 +163,7 @@ TEST_F(QtHostTest, OpenCreatesTheFormOnTheFullScreenBeforeShowingAndThenPaintsIt
     EXPECT_EQ(Window.ScreenSize(), (TSize{Form.GeometryAtCreate.width(), Form.GeometryAtCreate.height()}));
     EXPECT_TRUE(Window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(Window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(Window.windowTitle(), "VislampForm");
+    EXPECT_EQ(Window.windowTitle(), "Vislamp");
 }
 
 struct TMouseStep {
@@ -274,6 +274,27 @@ TEST_F(QtHostTest, PaintingShowsTheFormsSurfaceAsItIsNow)
     const QImage shot = Window.grab(QRect(0, 0, 16, 16)).toImage();
     EXPECT_EQ(ColorOf(shot.pixel(7, 9)), Rgb(200, 100, 50));
     EXPECT_EQ(ColorOf(shot.pixel(8, 9)), Black);
+}
+
+// A Wayland backing store is ARGB and compositors that honour alpha show what lies behind a
+// pixel with alpha 0: painted into such a surface, the window must be opaque, colours unchanged.
+TEST_F(QtHostTest, PaintingIntoAnArgbSurfaceIsOpaqueWithTheColoursUnchanged)
+{
+    const std::vector<std::pair<QPoint, TColor>> pixels{
+        {{7, 9}, Rgb(200, 100, 50)}, {{8, 9}, Black}, {{0, 0}, Rgb(255, 255, 255)}, {{15, 15}, Rgb(1, 2, 3)}};
+    for (const auto& [at, colour] : pixels)
+        Form.Surface.SetPixel(at.x(), at.y(), colour);
+    QImage backingStore(16, 16, QImage::Format_ARGB32_Premultiplied);
+    backingStore.fill(Qt::transparent);
+    Window.render(&backingStore, QPoint(), QRegion(0, 0, 16, 16), QWidget::RenderFlags());
+
+    int translucent = 0;
+    for (int y = 0; y < backingStore.height(); ++y)
+        for (int x = 0; x < backingStore.width(); ++x)
+            translucent += qAlpha(backingStore.pixel(x, y)) != 0xFF;
+    EXPECT_EQ(translucent, 0);
+    for (const auto& [at, colour] : pixels)
+        EXPECT_EQ(ColorOf(backingStore.pixel(at)), colour) << at.x() << "," << at.y();
 }
 
 TEST_F(QtHostTest, RepaintRequestsMakeOneFormPaintOutsideTheCaller)

@@ -73,9 +73,9 @@ namespace {
 
     bool IsMainWindowOf(const TTopLevel& window, pid_t pid)
     {
-        // Qt may add the application name to the caption; the first test checks the exact caption.
+        // The error box has the same title: it is transient for the main window.
         return window.Pid == pid && window.Viewable && window.Geometry.Width > 1 && window.Geometry.Height > 1
-            && window.Title.rfind(MainWindowCaption, 0) == 0;
+            && window.Title == MainWindowCaption && !window.Transient;
     }
 
     int ExitStatus(int raw)
@@ -160,7 +160,9 @@ std::optional<TTopLevel> TVislampRun::WaitForWindowTitled(pid_t pid, const std::
                                                           std::chrono::milliseconds timeout) const
 {
     return FXvfb.WaitForTopLevel(
-        [&](const TTopLevel& window) { return window.Pid == pid && window.Viewable && window.Title == title; },
+        [&](const TTopLevel& window) {
+            return window.Pid == pid && window.Viewable && window.Title == title && window.Transient;
+        },
         timeout);
 }
 

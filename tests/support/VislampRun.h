@@ -13,7 +13,8 @@
 
 namespace TestSupport {
 
-inline constexpr const char* MainWindowCaption = "VislampForm";
+inline constexpr const char* MainWindowCaption = "Vislamp";
+inline constexpr const char* MainWindowClass = "Vislamp";
 inline constexpr const char* ErrorBoxTitle = "Vislamp";
 inline constexpr const char* SettingsFileName = "Vislamp.ini";
 
@@ -54,7 +55,7 @@ public:
     // The viewable main window of that process (Qt's hidden 1x1 helpers do not count).
     std::optional<TTopLevel> WaitForMainWindow(pid_t pid,
                                                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-    // A viewable top-level window of that process with exactly this title.
+    // A viewable dialog or message box of that process (transient for a window) with exactly this title.
     std::optional<TTopLevel> WaitForWindowTitled(pid_t pid, const std::string& title,
                                                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 

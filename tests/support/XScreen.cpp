@@ -49,6 +49,24 @@ namespace {
         return pid;
     }
 
+    std::string WindowClass(Display* display, Window window)
+    {
+        XClassHint hint{};
+        if (XGetClassHint(display, window, &hint) == 0) {
+            return {};
+        }
+        std::string windowClass = hint.res_class != nullptr ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return windowClass;
+    }
+
+    bool IsTransient(Display* display, Window window)
+    {
+        Window owner = None;
+        return XGetTransientForHint(display, window, &owner) != 0 && owner != None;
+    }
+
     std::optional<TTopLevel> Describe(Display* display, Window window)
     {
         XWindowAttributes attributes{};
@@ -61,6 +79,8 @@ namespace {
         topLevel.Viewable = attributes.map_state == IsViewable;
         topLevel.Title = WindowTitle(display, window);
         topLevel.Pid = WindowPid(display, window);
+        topLevel.Class = WindowClass(display, window);
+        topLevel.Transient = IsTransient(display, window);
         return topLevel;
     }
 

@@ -20,6 +20,8 @@ namespace TestSupport {
 struct TTopLevel {
     unsigned long Id = 0; // X window id
     std::string Title;
+    std::string Class;      // WM_CLASS's class part, which a desktop entry's StartupWMClass names
+    bool Transient = false; // WM_TRANSIENT_FOR set: a dialog or a message box, not a main window
     TScreenRect Geometry;
     bool Viewable = false;
     pid_t Pid = 0; // from _NET_WM_PID, 0 when the window does not say
