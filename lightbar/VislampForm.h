@@ -95,6 +95,7 @@ protected:
     // Settings file (MainSettings.cpp)
     void LoadSettings();
     void ValidateSettings();
+    void FitSettingsToScreen();
     void SaveSettings();
 
     // Sweep (MainSweep.cpp)
@@ -182,6 +183,11 @@ protected:
     bool FGaugeShown = false;
     TPaintState FPaintState = TPaintState::Whole;
     TLampSettings FLampSettings;
+    // The bar's place and the lamp count the user chose (in the file, by a drag, in the dialog):
+    // what is saved, and what every screen size lays out from. FBarTop and FLampSettings.Count
+    // are what the current screen shows of them, so a smaller screen for a while loses nothing.
+    int FChosenBarTop = 0;
+    int FChosenLampCount = 0;
     bool FAboutOpen = false;
 
     // The session aids, read with the settings file; the passes of the set under way.

@@ -172,9 +172,15 @@ void CheckInRange(const TSettingsValues& values)
 void CheckSavedFile(const std::string& fileName, std::string_view before, const TSettingsValues& values)
 {
     const TIniFile saved(fileName);
-    Require(saved.ReadInteger("Pref", "Pos", -1) == values.Pos, "saved Pos differs");
+    // A place or a count only a larger screen shows is the user's, kept in the file while this
+    // screen shows the centred bar or the full row.
+    const int savedPos = saved.ReadInteger("Pref", "Pos", -1);
+    const int savedNum = saved.ReadInteger("Pref", "Num", -1);
+    const int lowestTop = ScreenSize.Height - 50;
+    const int maxLamps = (ScreenSize.Width + 10) / 50;
+    Require(savedPos == values.Pos || (savedPos > lowestTop && values.Pos == lowestTop / 2), "saved Pos differs");
     Require(saved.ReadInteger("Pref", "Color", -1) == values.Color, "saved Color differs");
-    Require(saved.ReadInteger("Pref", "Num", -1) == values.Num, "saved Num differs");
+    Require(savedNum == values.Num || (savedNum > maxLamps && values.Num == maxLamps), "saved Num differs");
     Require(saved.ReadInteger("Pref", "Rate", -1) == values.Rate, "saved Rate differs");
 
     const std::string after = ReadTextFile(fileName).value_or("");
