@@ -66,8 +66,9 @@ public:
     // As a move to a point none of the window's rectangles contains: menu, close box and
     // gauge hidden, no button highlighted.
     void FormMouseLeave() override;
-    // Lays the window out again as FormCreate does, with the settings in memory validated for
-    // the new size as if read from the file; a running sweep goes on from the lamp it lit.
+    // Lays the window out again as FormCreate does, the bar's place and the lamp count the user
+    // chose fitted to the new size as a start would fit them (and kept for a larger one); a
+    // running sweep goes on from the lamp it lit.
     void FormScreenChanged() override;
 
     // Commands of the menu and the keys.

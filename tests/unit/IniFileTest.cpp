@@ -1,6 +1,7 @@
 #include "FileTestSupport.h"
 
 #include "toolkit/IniFile.h"
+#include "toolkit/SettingsLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,58 @@ TEST_F(TIniFileTest, MegabyteLinesWork)
     ini.WriteInteger("Pref", "Pos", 1);
     ini.UpdateFile();
     EXPECT_EQ(ReadBytes(name), "[Pref]\nLong=" + longValue + "\n" + longLine + "\nPos=1\n");
+}
+
+// A copy that cannot write beside itself (a stick, a share) takes the settings it came with
+// into the per-user file once, and from then on keeps the user's own.
+TEST_F(TIniFileTest, TheUsersFileStartsAsACopyOfTheOneThatCameWithTheProgram)
+{
+    using namespace std::string_literals;
+    const std::string shipped = "\xFF\xFE[\0P\0r\0e\0f\0]\0\r\0\n\0"s; // any encoding, copied byte for byte
+    struct TCase {
+        const char* Name;
+        std::optional<std::string> BesideExe; // nullopt: none; "/": a directory in its place
+        std::optional<std::string> PerUser;
+        bool PerUserFolder;
+        const char* Chosen; // "exe" or "user"
+        std::optional<std::string> PerUserAfter;
+    };
+    const TCase cases[] = {
+        {"a first start: copied", shipped, std::nullopt, true, "user", shipped},
+        {"an empty per-user file holds nothing to keep", shipped, "", true, "user", shipped},
+        {"the user's own file wins", shipped, "[Pref]\nPos=40\n", true, "user", "[Pref]\nPos=40\n"},
+        {"nothing came with the program", std::nullopt, std::nullopt, true, "user", std::nullopt},
+        {"an empty file came with it", "", std::nullopt, true, "user", std::nullopt},
+        {"what came cannot be read", "/", std::nullopt, true, "user", std::nullopt},
+        {"no copy can be made: read where it is", shipped, std::nullopt, false, "exe", std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string root = PathOf(std::string("case") + std::to_string(&c - cases) + "/");
+        std::filesystem::create_directories(PathFromUtf8(root + "stick"));
+        if (c.PerUserFolder)
+            std::filesystem::create_directories(PathFromUtf8(root + "user"));
+        const std::string besideExe = root + "stick/Vislamp.ini";
+        const std::string perUser = root + "user/Vislamp.ini";
+        if (c.BesideExe == "/")
+            std::filesystem::create_directory(PathFromUtf8(besideExe));
+        else if (c.BesideExe)
+            WriteBytes(besideExe, *c.BesideExe);
+        if (c.PerUser)
+            WriteBytes(perUser, *c.PerUser);
+
+        EXPECT_EQ(UserSettingsFile(besideExe, perUser), std::string_view(c.Chosen) == "exe" ? besideExe : perUser);
+        EXPECT_EQ(std::filesystem::exists(PathFromUtf8(perUser)), c.PerUserAfter.has_value());
+        if (c.PerUserAfter) {
+            EXPECT_EQ(ReadBytes(perUser), *c.PerUserAfter);
+        }
+        if (c.BesideExe && c.BesideExe != "/") {
+            EXPECT_EQ(ReadBytes(besideExe), *c.BesideExe);
+        }
+        if (c.PerUserFolder) {
+            EXPECT_LE(EntryNames(root + "user").size(), 1u) << "a temporary file was left";
+        }
+    }
 }
 
 } // namespace

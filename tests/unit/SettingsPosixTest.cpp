@@ -36,4 +36,35 @@ TEST_F(FormTest, RefusedWriteNamesTheFileAndStopsTheSweep)
         ::testing::ExitedWithCode(0), "");
 }
 
+// A copy run from a folder its user cannot write (a stick, a share) shows the settings that came
+// with it, and its close keeps them in the per-user file, leaving the shipped one as it was.
+TEST_F(FormTest, AReadOnlyExecutableFolderGivesItsSettingsToTheUsersFile)
+{
+    const std::string shipped = "; for the whole class\r\n[Pref]\r\nPos=100\r\nNum=10\r\n";
+    Dir.Write("Vislamp.ini", shipped);
+    const std::string config = Dir.File("config");
+    ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(config.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(Dir.Path().c_str(), 0555), 0);
+    const std::string perUser = config + "/Vislamp/Vislamp.ini";
+
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            Create();
+            if (Form->SettingsFileName() != perUser || Form->FBarTop != 100 || Form->FLampSettings.Count != 10)
+                _exit(3);
+            Form->FormKeyDown(TKey::Up, {});
+            Form->FormClose();
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    chmod(Dir.Path().c_str(), 0755);
+    EXPECT_EQ(Dir.Read("Vislamp.ini"), shipped);
+    EXPECT_EQ(Dir.Read("config/Vislamp/Vislamp.ini"),
+              "; for the whole class\r\n[Pref]\r\nPos=100\r\nNum=10\r\nColor=1\r\nRate=7\r\n");
+}
+
 } // namespace
