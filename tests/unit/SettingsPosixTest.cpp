@@ -8,6 +8,15 @@
 
 namespace {
 
+// In a death test's child: the configuration directory given, and user nobody for root,
+// who would pass every permission check.
+void BecomeNobodyWithConfigIn(const std::string& config)
+{
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(2);
+}
+
 // Root writes anywhere, so the refusal is shown by a child that runs as nobody, with
 // neither the executable's directory nor the configuration directory writable.
 TEST_F(FormTest, RefusedWriteNamesTheFileAndStopsTheSweep)
@@ -20,9 +29,7 @@ TEST_F(FormTest, RefusedWriteNamesTheFileAndStopsTheSweep)
 
     EXPECT_EXIT(
         {
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(2);
+            BecomeNobodyWithConfigIn(config);
             Create();
             Form->ToggleRun();
             try {
@@ -50,9 +57,7 @@ TEST_F(FormTest, AReadOnlyExecutableFolderGivesItsSettingsToTheUsersFile)
 
     EXPECT_EXIT(
         {
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(2);
+            BecomeNobodyWithConfigIn(config);
             Create();
             if (Form->SettingsFileName() != perUser || Form->FBarTop != 100 || Form->FLampSettings.Count != 10)
                 _exit(3);
