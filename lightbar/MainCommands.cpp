@@ -73,13 +73,18 @@ void TVislampForm::OpenSettings()
     if (FRunning || FDraggingBar)
         return;
     FPaintState = TPaintState::Whole;
+    const int shownCount = FLampSettings.Count;
     bool confirmed = false;
     {
         TStayOnTopPause pause(FHost);
         confirmed = FHost.RunSettingsDialog(FLampSettings);
     }
-    if (confirmed)
-        FLampGap = ComputeLampGap();
+    if (!confirmed)
+        return;
+    // A count left as shown keeps the user's own, which this screen may be too narrow for.
+    if (FLampSettings.Count != shownCount)
+        FChosenLampCount = FLampSettings.Count;
+    FLampGap = ComputeLampGap();
 }
 
 void TVislampForm::OpenVersion()

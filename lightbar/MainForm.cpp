@@ -45,8 +45,8 @@ void TVislampForm::FormScreenChanged()
         FHost.SetCursorOverride(TCursorOverride::None);
     }
     LayOutScreen(FHost.ScreenSize());
-    // Not read again: what the user changed since the start is kept where it still fits.
-    ValidateSettings();
+    // Not read again: what the user chose, in the file or since the start, is laid out afresh.
+    FitSettingsToScreen();
     PlaceBar();
     FMenuShown = FCloseBoxShown = FGaugeShown = false;
     ClearHover();

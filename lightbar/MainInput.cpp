@@ -167,6 +167,8 @@ void TVislampForm::DragBarTo(int y)
     FScreenCanvas.FrameRect(FDragFrameRect, Yellow, TPenMode::Xor);
     FScreenCanvas.FrameRect(FBarRect, Yellow, TPenMode::Xor);
     FDragFrameRect = FBarRect;
+    if (top != FBarTop)
+        FChosenBarTop = top;
     FBarTop = top;
 }
 

@@ -1,4 +1,5 @@
-// The settings file: four integers in section Pref, read at creation, written at close.
+// The settings file: four integers in section Pref, read at creation, written at close. The bar's
+// place and the lamp count are kept as the user chose them and fitted to each screen apart.
 #include "lightbar/VislampForm.h"
 
 #include "toolkit/IniFile.h"
@@ -22,15 +23,27 @@ void TVislampForm::LoadSettings()
 
 void TVislampForm::ValidateSettings()
 {
-    const int lowestBottom = FBufferRect.Height() - FBarHeight;
-    if (FBarTop < FMenuRect.Bottom || FBarTop > lowestBottom)
-        FBarTop = lowestBottom / 2;
+    // A place above the menu or a row shorter than the shortest fits no screen and is replaced
+    // as at every start; a place or a count only this screen is too small for stays the user's.
+    const int lowestTop = FBufferRect.Height() - FBarHeight;
+    FChosenBarTop = FBarTop < FMenuRect.Bottom ? lowestTop / 2 : FBarTop;
+    FChosenLampCount = FLampSettings.Count < MinLampCount ? FLampSettings.MaxCount : FLampSettings.Count;
     if (!IsLampColor(FLampSettings.Color))
         FLampSettings.Color = DefaultLampColor;
-    if (FLampSettings.Count < MinLampCount || FLampSettings.Count > FLampSettings.MaxCount)
-        FLampSettings.Count = FLampSettings.MaxCount;
     if (FSpeedLevel <= 0 || FSpeedLevel > SpeedLevelCount)
         FSpeedLevel = DefaultSpeedLevel;
+    FitSettingsToScreen();
+}
+
+// What this screen shows of the user's choice: out of range here, the centred bar and the
+// full row, as the file's rules replace such values.
+void TVislampForm::FitSettingsToScreen()
+{
+    const int lowestTop = FBufferRect.Height() - FBarHeight;
+    const bool barFits = FChosenBarTop >= FMenuRect.Bottom && FChosenBarTop <= lowestTop;
+    FBarTop = barFits ? FChosenBarTop : lowestTop / 2;
+    const bool countFits = FChosenLampCount >= MinLampCount && FChosenLampCount <= FLampSettings.MaxCount;
+    FLampSettings.Count = countFits ? FChosenLampCount : FLampSettings.MaxCount;
     FLampGap = ComputeLampGap();
 }
 
@@ -39,9 +52,9 @@ void TVislampForm::SaveSettings()
     // Re-read so that whatever else is in the file now is kept; one replacement
     // writes all four keys, so a failure never leaves half of them.
     TIniFile ini(FSettingsFileName);
-    ini.WriteInteger(Section, "Pos", FBarTop);
+    ini.WriteInteger(Section, "Pos", FChosenBarTop);
     ini.WriteInteger(Section, "Color", FLampSettings.Color);
-    ini.WriteInteger(Section, "Num", FLampSettings.Count);
+    ini.WriteInteger(Section, "Num", FChosenLampCount);
     ini.WriteInteger(Section, "Rate", FSpeedLevel);
     ini.UpdateFile();
 }

@@ -70,8 +70,9 @@ public:
     // As a move to a point none of the window's rectangles contains: menu, close box and
     // gauge hidden, no button highlighted.
     void FormMouseLeave() override;
-    // Lays the window out again as FormCreate does, with the settings in memory validated for
-    // the new size as if read from the file; a running sweep goes on from the lamp it lit.
+    // Lays the window out again as FormCreate does, the bar's place and the lamp count the user
+    // chose fitted to the new size as a start would fit them (and kept for a larger one); a
+    // running sweep goes on from the lamp it lit.
     void FormScreenChanged() override;
 
     // Commands of the menu and the keys.
@@ -99,6 +100,7 @@ protected:
     // Settings file (MainSettings.cpp)
     void LoadSettings();
     void ValidateSettings();
+    void FitSettingsToScreen();
     void SaveSettings();
 
     // Sweep (MainSweep.cpp)
@@ -186,6 +188,11 @@ protected:
     bool FGaugeShown = false;
     TPaintState FPaintState = TPaintState::Whole;
     TLampSettings FLampSettings;
+    // The bar's place and the lamp count the user chose (in the file, by a drag, in the dialog):
+    // what is saved, and what every screen size lays out from. FBarTop and FLampSettings.Count
+    // are what the current screen shows of them, so a smaller screen for a while loses nothing.
+    int FChosenBarTop = 0;
+    int FChosenLampCount = 0;
     bool FAboutOpen = false;
 
     // The session aids, read with the settings file; the passes of the set under way.

@@ -231,3 +231,8 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName)
     close(descriptor);
     return content;
 }
+
+std::string_view NativeLineEnding()
+{
+    return "\n";
+}

@@ -210,3 +210,8 @@ int ReplaceFileContent(const std::string& fileName, std::span<const std::string>
         DeleteFileW(temporary.Path.c_str());
     return int(error);
 }
+
+std::string_view NativeLineEnding()
+{
+    return "\r\n";
+}

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "toolkit/Profile.h"
+#include "toolkit/TextEncoding.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 // An INI file: its text read once into a TProfile, changed in memory, and written back
-// by UpdateFile() in one step.
+// by UpdateFile() in one step, in the encoding and with the line ends it came in (see
+// TextEncoding.h); a new file is UTF-8 with the platform's line ends. Names and values are UTF-8.
 class TIniFile {
 public:
     // Reads the file if it can; a missing or unreadable file reads as empty, and an
@@ -42,5 +44,6 @@ public:
 private:
     std::string FFileName;
     TProfile FProfile;
+    TTextForm FForm;
     bool FUnreadable = false; // something is there that could not be read
 };

@@ -29,16 +29,19 @@ bool SameName(std::string_view left, std::string_view right)
     return true;
 }
 
-bool HasLineEnding(std::string_view line)
-{
-    return line.ends_with('\n');
-}
-
+// CRLF, LF, or a CR alone, as files saved on old Macs (and Notepad, keeping them so) end lines.
 std::string_view LineEnding(std::string_view line)
 {
     if (line.ends_with("\r\n"))
         return "\r\n";
-    return HasLineEnding(line) ? "\n" : "";
+    if (line.ends_with('\n'))
+        return "\n";
+    return line.ends_with('\r') ? "\r" : "";
+}
+
+bool HasLineEnding(std::string_view line)
+{
+    return !LineEnding(line).empty();
 }
 
 std::string_view WithoutLineEnding(std::string_view line)
@@ -131,7 +134,9 @@ std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
     while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
+        std::size_t newline = text.find_first_of("\r\n");
+        if (newline != std::string_view::npos && text.substr(newline).starts_with("\r\n"))
+            ++newline;
         const std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
         lines.emplace_back(text.substr(0, length));
         text.remove_prefix(length);
@@ -141,8 +146,16 @@ std::vector<std::string> SplitLines(std::string_view text)
 
 } // namespace
 
-TProfile::TProfile(std::string_view text) : FLines(SplitLines(text))
+TProfile::TProfile(std::string_view text, std::string_view newLine) : FLines(SplitLines(text)), FNewLine(newLine)
 {}
+
+std::string TProfile::NewLine() const
+{
+    for (const std::string& line : FLines)
+        if (HasLineEnding(line))
+            return std::string(LineEnding(line));
+    return FNewLine;
+}
 
 std::optional<std::string> TProfile::ReadString(std::string_view section, std::string_view key) const
 {
@@ -165,8 +178,7 @@ void TProfile::WriteString(std::string_view section, std::string_view key, std::
 {
     section = Trimmed(section);
     key = Trimmed(key);
-    // New lines follow the file's own convention, judged by its first line.
-    const std::string newLine(!FLines.empty() && FLines.front().ends_with("\r\n") ? "\r\n" : "\n");
+    const std::string newLine = NewLine();
     const std::optional<TSectionSpan> span = FindSection(FLines, section);
     if (!span) {
         if (!FLines.empty() && !HasLineEnding(FLines.back()))

@@ -10,15 +10,6 @@
 
 namespace {
 
-constexpr const char* SettingsFileBaseName = "Vislamp.ini";
-
-std::string WithTrailingSlash(std::string directory)
-{
-    if (!directory.ends_with('/'))
-        directory += '/';
-    return directory;
-}
-
 std::string WithoutTrailingSlashes(std::string path)
 {
     while (path.size() > 1 && path.ends_with('/'))
@@ -53,6 +44,13 @@ void MakeDirectories(const std::string& path)
 
 } // namespace
 
+std::string WithTrailingSeparator(std::string directory)
+{
+    if (!directory.ends_with('/'))
+        directory += '/';
+    return directory;
+}
+
 bool IsWritableDirectory(const std::string& directory)
 {
     struct stat status {};
@@ -65,11 +63,4 @@ std::string UserConfigDirectory()
     const std::string directory = WithoutTrailingSlashes(ConfigHome()) + "/Vislamp";
     MakeDirectories(directory);
     return directory + "/";
-}
-
-std::string SettingsFileName(const std::string& exeDir)
-{
-    if (IsWritableDirectory(exeDir))
-        return WithTrailingSlash(exeDir) + SettingsFileBaseName;
-    return UserConfigDirectory() + SettingsFileBaseName;
 }

@@ -10,18 +10,9 @@
 
 namespace {
 
-constexpr const char* SettingsFileBaseName = "Vislamp.ini";
-
 bool EndsWithSeparator(const std::string& path)
 {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
-}
-
-std::string WithTrailingSeparator(std::string directory)
-{
-    if (!EndsWithSeparator(directory))
-        directory += '\\';
-    return directory;
 }
 
 std::string RoamingApplicationData()
@@ -36,6 +27,13 @@ std::string RoamingApplicationData()
 }
 
 } // namespace
+
+std::string WithTrailingSeparator(std::string directory)
+{
+    if (!EndsWithSeparator(directory))
+        directory += '\\';
+    return directory;
+}
 
 // Access rights on Windows are lists that only the system evaluates fully: the one
 // reliable answer is to create a file there, which vanishes again when closed.
@@ -61,11 +59,4 @@ std::string UserConfigDirectory()
     // A failure here is left for the first write into the folder to report.
     CreateDirectoryW(WideFromUtf8(directory).c_str(), nullptr);
     return directory + "\\";
-}
-
-std::string SettingsFileName(const std::string& exeDir)
-{
-    if (IsWritableDirectory(exeDir))
-        return WithTrailingSeparator(exeDir) + SettingsFileBaseName;
-    return UserConfigDirectory() + SettingsFileBaseName;
 }

@@ -1,5 +1,6 @@
 // Any bytes at all as the settings file: the window must come up with values in range,
-// and closing it must write those values while keeping every line it had no reason to touch.
+// and closing it must write those values while keeping every line it had no reason to touch,
+// in the encoding the file came in.
 #include "tests/support/FakeHost.h"
 #include "tests/support/FormProbe.h"
 #include "tests/support/TempDir.h"
@@ -7,6 +8,7 @@
 #include "tests/support/TextFile.h"
 #include "toolkit/IniFile.h"
 #include "toolkit/SettingsLocation.h"
+#include "toolkit/TextEncoding.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -45,12 +47,16 @@ void Require(bool condition, const char* what)
     std::abort();
 }
 
+// Lines end in LF, CRLF or a CR alone.
 std::vector<std::string_view> SplitLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        const std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
+        std::size_t length = 0;
+        while (length < text.size() && text[length] != '\n' && text[length] != '\r')
+            ++length;
+        if (length < text.size())
+            length += text.substr(length, 2) == "\r\n" ? 2 : 1;
         lines.push_back(text.substr(0, length));
         text.remove_prefix(length);
     }
@@ -71,7 +77,7 @@ std::string_view LineText(std::string_view line)
 {
     if (line.ends_with("\r\n"))
         line.remove_suffix(2);
-    else if (line.ends_with('\n'))
+    else if (line.ends_with('\n') || line.ends_with('\r'))
         line.remove_suffix(1);
     return TrimBlanks(line);
 }
@@ -145,10 +151,10 @@ bool SameLine(std::string_view before, std::string_view after)
 {
     if (before == after)
         return true;
-    if (before.ends_with('\n') || !after.starts_with(before))
+    if (before.ends_with('\n') || before.ends_with('\r') || !after.starts_with(before))
         return false;
     const std::string_view added = after.substr(before.size());
-    return added == "\n" || added == "\r\n";
+    return added == "\n" || added == "\r\n" || added == "\r";
 }
 
 bool SameLines(const std::vector<std::string_view>& before, const std::vector<std::string_view>& after)
@@ -172,14 +178,31 @@ void CheckInRange(const TSettingsValues& values)
 void CheckSavedFile(const std::string& fileName, std::string_view before, const TSettingsValues& values)
 {
     const TIniFile saved(fileName);
-    Require(saved.ReadInteger("Pref", "Pos", -1) == values.Pos, "saved Pos differs");
+    // A place or a count only a larger screen shows is the user's, kept in the file while this
+    // screen shows the centred bar or the full row.
+    const int savedPos = saved.ReadInteger("Pref", "Pos", -1);
+    const int savedNum = saved.ReadInteger("Pref", "Num", -1);
+    const int lowestTop = ScreenSize.Height - 50;
+    const int maxLamps = (ScreenSize.Width + 10) / 50;
+    Require(savedPos == values.Pos || (savedPos > lowestTop && values.Pos == lowestTop / 2), "saved Pos differs");
     Require(saved.ReadInteger("Pref", "Color", -1) == values.Color, "saved Color differs");
-    Require(saved.ReadInteger("Pref", "Num", -1) == values.Num, "saved Num differs");
+    Require(savedNum == values.Num || (savedNum > maxLamps && values.Num == maxLamps), "saved Num differs");
     Require(saved.ReadInteger("Pref", "Rate", -1) == values.Rate, "saved Rate differs");
 
-    const std::string after = ReadTextFile(fileName).value_or("");
-    const TKeptLines keptBefore = KeptLinesOf(SplitLines(before));
-    const TKeptLines keptAfter = KeptLinesOf(SplitLines(after));
+    // The lines are compared as text; the bytes must come back in the encoding they came in.
+    const TDecodedText textBefore = DecodeText(before);
+    const TDecodedText textAfter = DecodeText(ReadTextFile(fileName).value_or(""));
+    Require(EncodeText(textBefore.Text, textBefore.Form) == before, "the text does not encode back to its bytes");
+    // Only an 8-bit file whose one stretch of non-UTF-8 bytes was a value the save replaced may
+    // come out as UTF-8.
+    const bool wasEightBit = textBefore.Form.Encoding == TTextEncoding::Bytes
+        || textBefore.Form.Encoding == TTextEncoding::CodePage;
+    Require(textAfter.Form.Encoding == textBefore.Form.Encoding
+                || (wasEightBit && textAfter.Form.Encoding == TTextEncoding::Utf8),
+            "the encoding changed");
+    Require(textAfter.Form.Trailer == textBefore.Form.Trailer, "UTF-16's odd last byte changed");
+    const TKeptLines keptBefore = KeptLinesOf(SplitLines(textBefore.Text));
+    const TKeptLines keptAfter = KeptLinesOf(SplitLines(textAfter.Text));
     Require(SameLines(keptBefore.Before, keptAfter.Before), "a line before [Pref] changed");
     Require(SameLines(keptBefore.After, keptAfter.After), "a line after [Pref] changed");
     Require(SameLines(keptBefore.InsidePref, keptAfter.InsidePref), "a foreign line inside [Pref] changed");

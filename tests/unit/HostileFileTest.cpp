@@ -406,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "bin/Vislamp.ini"},
         THostileCase{"InvalidUtf8",
                      [] {
-                         return TFileParts{"\xff\xfe\xc3(\n", "Pos=\xc3\xa9\nColor=0\n", "[\xe8\xa8]\n"};
+                         // Not at the start, where FF FE would be UTF-16's signature.
+                         return TFileParts{"\xc3(\xff\xfe\n", "Pos=\xc3\xa9\nColor=0\n", "[\xe8\xa8]\n"};
                      },
                      {},
                      {515, 0, 38, 6},

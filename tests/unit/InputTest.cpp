@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 
 #include "toolkit/Exception.h"
+#include "toolkit/FileStore.h"
 
 #include <functional>
 
@@ -149,7 +150,7 @@ TEST_F(InputTest, BarDragStopsAtItsLimitsAndTheNewTopIsSaved)
     EXPECT_FALSE(Form->FDraggingBar);
     EXPECT_EQ(Host.Cursor, TCursorOverride::OpenHand);
     Form->FormClose();
-    EXPECT_NE(Dir.Read("Vislamp.ini").find("Pos=400\n"), std::string::npos);
+    EXPECT_NE(Dir.Read("Vislamp.ini").find("Pos=400" + std::string(NativeLineEnding())), std::string::npos);
 }
 
 TEST_F(InputTest, TheBarCannotBeDraggedWhileRunning)

@@ -1,6 +1,9 @@
 // A change of the primary screen lays the window out again as at start, on the new size,
-// with the settings of this run kept where they are still valid there.
+// from the bar's place and lamp count the user chose, which a smaller screen does not replace.
 #include "FormFixture.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -10,6 +13,18 @@ protected:
     {
         Host.Screen = screen;
         Form->FormScreenChanged();
+    }
+
+    // Drags the bar by its middle from its place to the new top, as the pointer would.
+    void DragBarTo(int top)
+    {
+        const int x = Host.Screen.Width / 2;
+        const int grab = Form->FBarRect.Top + 25;
+        Host.Pointer = {x, grab};
+        Form->FormMouseDown(TMouseButton::Left, {}, x, grab);
+        MoveTo(x, top + 25);
+        Form->FormClick();
+        Form->FormMouseUp(TMouseButton::Left, {}, x, top + 25);
     }
 
     // Steps the sweep until the lamp lit is the one wanted; false when it never is.
@@ -102,8 +117,7 @@ TEST_F(ScreenChangeTest, KeepsWhatTheUserChangedSinceTheStartWhereItStillFits)
         return true;
     };
     Form->OpenSettings();
-    Form->FBarTop = 300; // as a drag leaves it
-    Form->FBarRect = {0, 300, 1920, 350};
+    DragBarTo(300);
 
     ChangeScreen({1280, 720});
     EXPECT_EQ(Form->FLampSettings.Count, 12);
@@ -117,6 +131,79 @@ TEST_F(ScreenChangeTest, KeepsWhatTheUserChangedSinceTheStartWhereItStillFits)
     EXPECT_EQ(Form->FLampSettings.Count, 10);
     EXPECT_EQ(Form->FBarTop, 135);
     EXPECT_EQ(Form->FLampSettings.Color, 0);
+}
+
+// The file as the user left it, with the bar low on a tall screen and a long row.
+constexpr const char* UsersFile = "; mine\r\n[Pref]\r\nPos=900\r\nColor=2\r\nNum=30\r\nRate=3\r\n";
+
+TEST_F(ScreenChangeTest, AShrinkKeepsTheUsersPlaceAndCountForTheFileAndForTheRestore)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TSize> Screens; // after the start on 1920x1080
+    };
+    const TCase cases[] = {
+        {"closed while small", {{1280, 720}}},
+        {"shrunk and restored", {{1280, 720}, {1920, 1080}}},
+        {"smaller and smaller, then back", {{1280, 720}, {800, 600}, {1366, 768}, {1920, 1080}}},
+        {"a taller but narrower screen", {{1080, 1920}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dir.Write("Vislamp.ini", UsersFile);
+        Create({1920, 1080});
+        for (const TSize screen : c.Screens)
+            ChangeScreen(screen);
+        if (c.Screens.back().Width < 1510) { // 30 lamps do not fit: the full row, the bar centred
+            EXPECT_EQ(Form->FLampSettings.Count, Form->FLampSettings.MaxCount);
+            EXPECT_EQ(Form->FBarTop, c.Screens.back().Height < 950 ? (c.Screens.back().Height - 50) / 2 : 900);
+        } else {
+            EXPECT_EQ(Form->FLampSettings.Count, 30);
+            EXPECT_EQ(Form->FBarTop, 900);
+            EXPECT_EQ(Form->FBarRect, (TRect{0, 900, 1920, 950}));
+        }
+        Form->FormClose();
+        EXPECT_EQ(Dir.Read("Vislamp.ini"), UsersFile);
+    }
+}
+
+TEST_F(ScreenChangeTest, WhatTheUserChangesWhileSmallIsWhatIsWritten)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        const char* Written;
+    };
+    const auto dialog = [this](int count, int color) {
+        return [this, count, color] {
+            Host.SettingsDialog = [count, color](TLampSettings& settings) {
+                settings.Count = count;
+                settings.Color = color;
+                return true;
+            };
+            Form->OpenSettings();
+        };
+    };
+    const TCase cases[] = {
+        {"a drag", [this] { DragBarTo(200); }, "; mine\r\n[Pref]\r\nPos=200\r\nColor=2\r\nNum=30\r\nRate=3\r\n"},
+        {"a new count in the dialog", dialog(12, 2),
+         "; mine\r\n[Pref]\r\nPos=900\r\nColor=2\r\nNum=12\r\nRate=3\r\n"},
+        {"only the colour changed: the count stays the user's", dialog(25, 0),
+         "; mine\r\n[Pref]\r\nPos=900\r\nColor=0\r\nNum=30\r\nRate=3\r\n"},
+        {"a press on the bar that does not move it", [this] { DragBarTo(335); }, UsersFile},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dir.Write("Vislamp.ini", UsersFile);
+        Create({1920, 1080});
+        ChangeScreen({1280, 720});
+        ASSERT_EQ(Form->FLampSettings.Count, 25);
+        ASSERT_EQ(Form->FBarTop, 335);
+        c.Change();
+        ChangeScreen({1920, 1080});
+        Form->FormClose();
+        EXPECT_EQ(Dir.Read("Vislamp.ini"), c.Written);
+    }
 }
 
 TEST_F(ScreenChangeTest, HidesTheOverlaysAndEndsABarDrag)

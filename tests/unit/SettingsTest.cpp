@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 
 #include "toolkit/Exception.h"
+#include "toolkit/FileStore.h"
 
 namespace {
 
@@ -57,7 +58,10 @@ TEST_F(FormTest, FirstCloseWritesTheDefaults)
 {
     Create();
     Form->FormClose();
-    EXPECT_EQ(Dir.Read("Vislamp.ini"), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=6\n");
+    std::string expected = "[Pref]|Pos=515|Color=1|Num=38|Rate=6|";
+    for (std::size_t bar = expected.find('|'); bar != std::string::npos; bar = expected.find('|'))
+        expected.replace(bar, 1, NativeLineEnding()); // LF on Linux, CRLF on Windows
+    EXPECT_EQ(Dir.Read("Vislamp.ini"), expected);
 }
 
 TEST_F(FormTest, CloseKeepsEverythingElseInTheFile)

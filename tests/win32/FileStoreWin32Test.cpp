@@ -100,7 +100,7 @@ TEST_F(TIniFileTest, ReplacingAClosedFileLeavesOnlyTheNewContent)
     EXPECT_EQ(EntryNames(FDirectory), std::vector<std::string>{"Vislamp.ini"});
 }
 
-TEST_F(TIniFileTest, JapaneseFolderAndFileNamesWork)
+TEST_F(TIniFileTest, JapaneseFolderAndFileNamesWorkAndANewFileHasCrlfLineEnds)
 {
     const std::string folder = PathOf("設定フォルダー");
     ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr));
@@ -110,7 +110,7 @@ TEST_F(TIniFileTest, JapaneseFolderAndFileNamesWork)
     TIniFile ini(name);
     ini.WriteString("Pref", "名前", "輝点");
     ini.UpdateFile();
-    EXPECT_EQ(ReadWholeFile(name), "[Pref]\n名前=輝点\n");
+    EXPECT_EQ(ReadWholeFile(name), "[Pref]\r\n名前=輝点\r\n");
     EXPECT_EQ(TIniFile(name).ReadString("Pref", "名前"), "輝点");
     EXPECT_EQ(EntryNames(folder), std::vector<std::string>{"Vislamp.ini"});
 }
@@ -144,6 +144,32 @@ TEST_F(TIniFileTest, TemporaryFilesOfKilledSavesGoButThoseOfRunningSavesStay)
     EXPECT_EQ(ReplaceFileContent(name, lines), 0);
     EXPECT_EQ(EntryNames(FDirectory),
               (std::vector<std::string>{".Vislamp.ini.Zz0000", ".Vislamp.ini.keep", "Vislamp.ini"}));
+}
+
+// The system reads a file without a signature in the ANSI code page, and so does the program when
+// the bytes are not UTF-8: its names and values read as the characters they are, and what is
+// written into it is written in that code page too.
+TEST_F(TIniFileTest, AnAnsiFileReadsInTheCodePageAndStaysInIt)
+{
+    const auto ansi = [](const wchar_t* text) {
+        BOOL lossy = FALSE;
+        std::string bytes(64, '\0');
+        bytes.resize(std::size_t(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, bytes.data(), int(bytes.size()), nullptr,
+                                                      &lossy)
+                                 - 1));
+        return lossy ? std::string() : bytes;
+    };
+    const std::string section = ansi(L"Caf\u00E9"), key = ansi(L"cr\u00E8me"), value = ansi(L"br\u00FBl\u00E9e");
+    if (section.empty() || key.empty() || value.empty() || GetACP() == CP_UTF8)
+        GTEST_SKIP() << "the ANSI code page " << GetACP() << " has no accented Latin letters";
+    const std::string name = PathOf("Vislamp.ini");
+    const std::string before = "[" + section + "]\r\n" + key + "=" + value + "\r\n";
+    WriteBytes(name, before);
+    TIniFile ini(name);
+    EXPECT_EQ(ini.ReadString("Café", "crème"), "brûlée");
+    ini.WriteString("Pref", "Note", "é");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadBytes(name), before + "[Pref]\r\nNote=" + ansi(L"\u00E9") + "\r\n");
 }
 
 } // namespace
