@@ -3,10 +3,14 @@
 #include "lightbar/Layout.h"
 #include "toolkit/Exception.h"
 #include "toolkit/WideTextWin32.h"
+#include "tools/artgen/Artwork.h"
 
 #include "winhost/WindowsApi.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -59,13 +63,31 @@ TImageList SliceStrip(const TImage& strip, int width, int height)
     return list;
 }
 
-TArtwork LoadArtwork()
+TArtwork LoadArtwork(double scale)
 {
+    const double factor = TScale(scale).Factor();
+    if (factor != 1.0)
+        return MakeWindowArtwork(factor);
     TArtwork artwork;
     artwork.Lamps = SliceStrip(LoadResourceImage(L"LAMPS"), LampSize, LampSize);
     artwork.Gauge = SliceStrip(LoadResourceImage(L"GAUGE"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
     artwork.CloseBox = SliceStrip(LoadResourceImage(L"CLOSEBOX"), CloseBoxSize, CloseBoxSize);
-    if (artwork.Lamps.Count() != LampImageCount)
+    if (!IsCompleteAt(artwork, TScale(1.0)))
         throw TException("画像の数が正しくありません");
     return artwork;
+}
+
+// "LAMP_ORANGE" for the orange lamp's picture, as the resource script names it.
+TImage LoadDialogLampPicture(int color, double scale)
+{
+    if (TScale(scale).Factor() != 1.0 || !IsLampColor(color))
+        return MakeDialogLampImage(color, scale);
+    std::string name(LampColors[std::size_t(color)].PictureName);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return LoadResourceImage(WideFromUtf8(name).c_str());
+}
+
+TImage LoadDialogIconPicture(double scale)
+{
+    return TScale(scale).Factor() != 1.0 ? MakeDialogIconImage(scale) : LoadResourceImage(L"ICON_48");
 }
