@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -63,16 +64,36 @@ TImageList SliceStrip(const TImage& strip, int width, int height)
     return list;
 }
 
+namespace {
+
+// "LAMPS" at 1, "LAMPS_150" at 1.5: the resource script names the scales drawn ahead so.
+std::wstring ResourceNameAt(const wchar_t* name, double scale)
+{
+    return scale == 1.0 ? std::wstring(name) : std::wstring(name) + L"_" + std::to_wstring(std::lround(scale * 100));
+}
+
+bool IsDrawnAhead(double scale)
+{
+    return scale == 1.0
+        || std::any_of(ShippedArtworkScales.begin(), ShippedArtworkScales.end(),
+                       [scale](const TShippedScale& shipped) { return shipped.Scale == scale; });
+}
+
+} // namespace
+
 TArtwork LoadArtwork(double scale)
 {
     const double factor = TScale(scale).Factor();
-    if (factor != 1.0)
+    if (!IsDrawnAhead(factor))
         return MakeWindowArtwork(factor);
-    TArtwork artwork;
-    artwork.Lamps = SliceStrip(LoadResourceImage(L"LAMPS"), LampSize, LampSize);
-    artwork.Gauge = SliceStrip(LoadResourceImage(L"GAUGE"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
-    artwork.CloseBox = SliceStrip(LoadResourceImage(L"CLOSEBOX"), CloseBoxSize, CloseBoxSize);
-    if (!IsCompleteAt(artwork, TScale(1.0)))
+    TArtwork artwork = EmptyArtworkAt(TScale(factor));
+    const auto load = [factor](const TImageList& sizes, const wchar_t* name) {
+        return SliceStrip(LoadResourceImage(ResourceNameAt(name, factor).c_str()), sizes.Width(), sizes.Height());
+    };
+    artwork.Lamps = load(artwork.Lamps, L"LAMPS");
+    artwork.Gauge = load(artwork.Gauge, L"GAUGE");
+    artwork.CloseBox = load(artwork.CloseBox, L"CLOSEBOX");
+    if (!IsCompleteAt(artwork, TScale(factor)))
         throw TException("画像の数が正しくありません");
     return artwork;
 }
