@@ -40,6 +40,11 @@ protected:
     // A private folder for the test's own helpers, removed with the rest.
     std::filesystem::path ScratchDir() const { return FRoot / "scratch"; }
 
+    // What runs from here on runs in a copy of the run's prefix whose screen has that DPI (the
+    // system's "LogPixels": 144 is 150 %, 192 is 200 %). The copy shares the prefix's files by
+    // hard links, beside it, and goes with the test.
+    void UsePrefixAtDpi(int dpi);
+
     pid_t Start(const std::vector<std::string>& arguments = {});
     // Runs another Windows program in the same prefix and display, such as wineboot.
     pid_t StartOther(const std::vector<std::string>& arguments);
@@ -63,6 +68,8 @@ protected:
 
 private:
     std::filesystem::path FRoot;
+    std::filesystem::path FPrefix;
+    bool FOwnPrefix = false;
     std::vector<std::string> FEnvironment;
     std::map<pid_t, std::optional<int>> FProcesses;
     int FStarted = 0;
