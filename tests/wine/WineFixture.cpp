@@ -177,6 +177,16 @@ std::optional<TTopLevel> TWineFixture::WaitForWindowTitled(const std::string& ti
                                  timeout);
 }
 
+std::optional<TTopLevel> TWineFixture::WaitForCentredDialog(const std::string& title) const
+{
+    const auto centred = [this](const TTopLevel& window) {
+        return std::abs(window.Geometry.X * 2 + window.Geometry.Width - FXvfb.Size().Width) <= 1
+            && std::abs(window.Geometry.Y * 2 + window.Geometry.Height - FXvfb.Size().Height) <= 1;
+    };
+    return FXvfb.WaitForTopLevel(
+        [&](const TTopLevel& window) { return window.Viewable && window.Title == title && centred(window); }, 20s);
+}
+
 bool TWineFixture::Running(pid_t pid)
 {
     auto& status = FProcesses.at(pid);

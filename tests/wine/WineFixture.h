@@ -52,6 +52,9 @@ protected:
     pid_t StartShown(const std::vector<std::string>& arguments = {});
     std::optional<TTopLevel> WaitForWindowTitled(const std::string& title,
                                                  std::chrono::milliseconds timeout = 60s) const;
+    // A dialog of the program, once it stands centred on the main window, which covers the
+    // screen (Wine may map it before it moves it there).
+    std::optional<TTopLevel> WaitForCentredDialog(const std::string& title) const;
     // Exit status, or nothing if it still runs after the timeout.
     std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = 60s);
     bool Running(pid_t pid);

@@ -136,13 +136,7 @@ namespace {
         FXvfb.MovePointer(rest.X, rest.Y);
         ASSERT_TRUE(WaitForScreen(menu, [](const TScreenImage& image) { return !Contains(image, Layout::CaptionWhite); }));
         FXvfb.TypeKey(XK_o, TModifier::Control);
-        // Centred on the main window, which covers the screen; Wine may map it before it moves it there.
-        const auto centred = [this](const TTopLevel& window) {
-            return std::abs(window.Geometry.X * 2 + window.Geometry.Width - FXvfb.Size().Width) <= 1
-                && std::abs(window.Geometry.Y * 2 + window.Geometry.Height - FXvfb.Size().Height) <= 1;
-        };
-        const auto dialog = FXvfb.WaitForTopLevel(
-            [&](const TTopLevel& window) { return window.Viewable && window.Title == "設定" && centred(window); }, 20s);
+        const auto dialog = WaitForCentredDialog("設定");
         ASSERT_TRUE(dialog) << "the settings dialog never showed centred";
         const int clientWidth = Device(259);
         const int clientHeight = Device(146);
@@ -153,14 +147,17 @@ namespace {
         for (const int left : {36, 120, 204}) {
             const TScreenRect place = Device(TScreenRect{left, 27, 40, 40});
             const TScreenRect onScreen{clientX + place.X, clientY + place.Y, place.Width, place.Height};
-            // The corner is the dialog's face: the disc leaves it transparent.
-            ASSERT_TRUE(WaitForScreen(onScreen, [&](const TScreenImage& image) {
-                return PatchOf(image, onScreen, image.Pixels.front()).Width > 0;
-            })) << "no picture at " << left;
+            // The corner is the dialog's face, once painted: the disc leaves it transparent.
+            TPatch disc;
+            const auto drawnAtScale = [&](const TScreenImage& image) {
+                disc = PatchOf(image, onScreen, image.Pixels.front());
+                return image.Pixels.front() != Black && std::abs(disc.Width - Device(36)) <= 2
+                    && std::abs(disc.Height - Device(36)) <= 2;
+            };
+            EXPECT_TRUE(WaitForScreen(onScreen, drawnAtScale)) << "the picture at " << left << " is " << disc.Width
+                                                               << "x" << disc.Height << ", not about "
+                                                               << Device(36) << " across";
             const TScreenImage image = FXvfb.Grab(onScreen);
-            const TPatch disc = PatchOf(image, onScreen, image.Pixels.front());
-            EXPECT_NEAR(disc.Width, Device(36), 2) << "picture at " << left;
-            EXPECT_NEAR(disc.Height, Device(36), 2) << "picture at " << left;
             if (GetParam().Scale == 2.0) {
                 const std::uint32_t face = image.Pixels.front();
                 EXPECT_FALSE(IsDoubled(image, [face](std::uint32_t pixel) { return pixel != face; }));
