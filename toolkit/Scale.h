@@ -35,6 +35,17 @@ public:
         return {ToDevice(logical.Left), ToDevice(logical.Top), ToDevice(logical.Right), ToDevice(logical.Bottom)};
     }
 
+    // The logical pixel whose device pixels, by the rule above, hold the device pixel: for a host
+    // whose pointer comes in device pixels. Logical pixel L holds device pixels ToDevice(L) up to
+    // ToDevice(L + 1), so L is the one with L < (device + 0.5) / factor <= L + 1.
+    int ToLogical(int device) const
+    {
+        const double logical = std::ceil((device + 0.5) / FFactor) - 1;
+        return int(
+            std::clamp(logical, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    }
+    TPoint ToLogical(TPoint device) const { return {ToLogical(device.X), ToLogical(device.Y)}; }
+
     // The device width of a 1-pixel line: the same wherever it lies, so a frame is equally
     // thick on every side and at every position, whatever the rounding of its edges.
     int LineWidth() const { return std::max(1, ToDevice(1)); }

@@ -50,7 +50,7 @@ int RunMessageLoop()
 void RunMainWindow(HINSTANCE instance, const TSessionOverrides& overrides)
 {
     TLightBarWindow window(instance);
-    TVislampForm form(window, LoadArtwork(), SettingsFileName(ExecutableDirectory()));
+    TVislampForm form(window, LoadArtwork(window.ScreenScale()), SettingsFileName(ExecutableDirectory()));
     form.SetSessionOverrides(overrides);
     window.Open(form);
     RunMessageLoop();

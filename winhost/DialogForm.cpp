@@ -2,6 +2,7 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "winhost/Dpi.h"
 #include "winhost/HostText.h"
 
 #include <commctrl.h>
@@ -37,7 +38,12 @@ TColor FaceColor()
 } // namespace
 
 TDialogForm::TDialogForm(HINSTANCE instance, HWND owner, std::wstring caption, TSize clientSize)
-    : FInstance(instance), FOwner(owner), FCaption(std::move(caption)), FClientSize(clientSize)
+    : FInstance(instance),
+      FOwner(owner),
+      FCaption(std::move(caption)),
+      FClientSize(clientSize),
+      FDpi(WindowDpi(owner)),
+      FScale(ScaleOfDpi(FDpi))
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
@@ -79,10 +85,7 @@ INT_PTR TDialogForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 INT_PTR TDialogForm::OnInitDialog()
 {
-    const HDC screen = GetDC(nullptr);
-    FDpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    FFont = CreateUiFont(TFontSmoothing::System);
+    FFont = CreateUiFont(TFontSmoothing::System, FDpi);
     FormCreate();
     PlaceCentred();
     // The focus was set by FormCreate.
@@ -125,9 +128,8 @@ INT_PTR TDialogForm::OnClose()
 
 void TDialogForm::PlaceCentred()
 {
-    RECT frame{0, 0, Scaled(FClientSize.Width), Scaled(FClientSize.Height)};
-    AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrW(FDialog, GWL_STYLE)), FALSE,
-                       DWORD(GetWindowLongPtrW(FDialog, GWL_EXSTYLE)));
+    const TSize client = FScale.ToDevice(FClientSize);
+    const RECT frame = FrameAroundClient({0, 0, client.Width, client.Height}, FDialog, FDpi);
     RECT owner{};
     GetWindowRect(FOwner, &owner);
     const int width = int(frame.right - frame.left);
@@ -137,15 +139,11 @@ void TDialogForm::PlaceCentred()
     SetWindowPos(FDialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int TDialogForm::Scaled(int pixels) const
-{
-    return MulDiv(pixels, FDpi, 96);
-}
-
 HWND TDialogForm::AddControl(const wchar_t* className, const std::wstring& text, DWORD style, TRect place, int id)
 {
-    const HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, Scaled(place.Left),
-                                         Scaled(place.Top), Scaled(place.Width()), Scaled(place.Height()), FDialog,
+    const TRect device = FScale.ToDevice(place);
+    const HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, device.Left,
+                                         device.Top, device.Width(), device.Height(), FDialog,
                                          reinterpret_cast<HMENU>(INT_PTR(id)), FInstance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     return control;

@@ -2,6 +2,7 @@
 
 #include "toolkit/Geometry.h"
 #include "toolkit/Image.h"
+#include "toolkit/Scale.h"
 
 #include "winhost/WindowsApi.h"
 
@@ -9,7 +10,7 @@
 #include <string>
 
 // What both dialogs share: a modal dialog with a fixed border whose controls are
-// created at pixel places (at 96 DPI; scaled with the system's DPI), in tab order,
+// created at pixel places (at 96 DPI; scaled to the DPI of the owner's monitor), in tab order,
 // in the 8-point UI font; the keyboard of a form without default or cancel button
 // (Enter presses the focused push button, Esc does nothing); pictures with alpha
 // drawn on the dialog's face colour. Controls' identifiers must not be IDOK or IDCANCEL.
@@ -24,6 +25,9 @@ public:
     INT_PTR ShowModal();
 
 protected:
+    // Of the owner's monitor, known from construction on: the pictures are drawn for it.
+    TScale Scale() const { return FScale; }
+
     // Creates the controls; the first one of WS_TABSTOP has the focus.
     virtual void FormCreate() = 0;
     virtual void OnCommand(int id, int notification) = 0;
@@ -45,13 +49,13 @@ private:
     INT_PTR OnDrawItem(const DRAWITEMSTRUCT& item);
     INT_PTR OnClose();
     void PlaceCentred();
-    int Scaled(int pixels) const;
 
     HINSTANCE FInstance;
     HWND FOwner;
     std::wstring FCaption;
     TSize FClientSize;
     HFONT FFont = nullptr;
-    int FDpi = 96;
+    int FDpi;
+    TScale FScale;
     std::map<int, const TImage*> FPictures;
 };

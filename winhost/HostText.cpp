@@ -1,7 +1,9 @@
 #include "winhost/HostText.h"
 
 #include "toolkit/WideTextWin32.h"
+#include "winhost/Dpi.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -50,13 +52,13 @@ HBITMAP CreateTopDownSection(HDC context, TSize size, std::uint32_t** bits)
 
 } // namespace
 
-HFONT CreateUiFont(TFontSmoothing smoothing)
+HFONT CreateUiFont(TFontSmoothing smoothing, int dpi)
 {
     const HDC screen = GetDC(nullptr);
     LOGFONTW font = HasFontFamily(screen, L"Tahoma") ? LOGFONTW{} : MessageFont();
     if (font.lfFaceName[0] == L'\0')
         wcscpy(font.lfFaceName, L"Tahoma");
-    font.lfHeight = -MulDiv(UiPointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    font.lfHeight = -MulDiv(UiPointSize, dpi, 72);
     font.lfWidth = 0;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = smoothing == TFontSmoothing::Off ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY;
@@ -64,9 +66,9 @@ HFONT CreateUiFont(TFontSmoothing smoothing)
     return CreateFontIndirectW(&font);
 }
 
-THostText::THostText() : FContext(CreateCompatibleDC(nullptr)), FFont(CreateUiFont(TFontSmoothing::Off))
+THostText::THostText(int dpi) : FContext(CreateCompatibleDC(nullptr))
 {
-    FOriginalFont = SelectObject(FContext, FFont);
+    UseDpi(dpi);
 }
 
 THostText::~THostText()
@@ -76,17 +78,40 @@ THostText::~THostText()
     DeleteDC(FContext);
 }
 
-TSize THostText::Measure(const std::string& text) const
+void THostText::UseDpi(int dpi)
 {
-    const std::wstring wide = WideFromUtf8(text);
+    if (dpi == FDpi && FFont != nullptr)
+        return;
+    const HFONT font = CreateUiFont(TFontSmoothing::Off, dpi);
+    const HGDIOBJ previous = SelectObject(FContext, font);
+    if (FFont == nullptr)
+        FOriginalFont = previous;
+    else
+        DeleteObject(FFont);
+    FFont = font;
+    FDpi = dpi;
+    FScale = ScaleOfDpi(dpi);
+}
+
+TSize THostText::MeasureOnDevice(const std::wstring& text) const
+{
     SIZE size{};
-    GetTextExtentPoint32W(FContext, wide.c_str(), int(wide.size()), &size);
+    GetTextExtentPoint32W(FContext, text.c_str(), int(text.size()), &size);
     return {int(size.cx), int(size.cy)};
 }
 
-void THostText::Draw(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) const
+TSize THostText::Measure(const std::string& text) const
 {
-    const TSize size = Measure(text);
+    const TSize device = MeasureOnDevice(WideFromUtf8(text));
+    const auto logical = [this](int pixels) { return int(std::ceil(pixels / FScale.Factor())); };
+    return {logical(device.Width), logical(device.Height)};
+}
+
+void THostText::Draw(TBitmap& target, TPoint logicalTopLeft, const std::string& text, TColor color) const
+{
+    const std::wstring wide = WideFromUtf8(text);
+    const TSize size = MeasureOnDevice(wide);
+    const TPoint topLeft = FScale.ToDevice(logicalTopLeft);
     if (size.Width <= 0 || size.Height <= 0)
         return;
     std::uint32_t* bits = nullptr;
@@ -97,7 +122,6 @@ void THostText::Draw(TBitmap& target, TPoint topLeft, const std::string& text, T
     const HGDIOBJ original = SelectObject(FContext, section);
     SetBkMode(FContext, TRANSPARENT);
     SetTextColor(FContext, RGB(255, 255, 255));
-    const std::wstring wide = WideFromUtf8(text);
     TextOutW(FContext, 0, 0, wide.c_str(), int(wide.size()));
     GdiFlush();
     const TRect shown = RectAt(topLeft.X, topLeft.Y, size.Width, size.Height).Intersected(target.Bounds());

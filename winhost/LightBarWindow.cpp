@@ -4,10 +4,12 @@
 #include "toolkit/WideTextWin32.h"
 #include "winhost/HostDialogs.h"
 #include "winhost/InputMapping.h"
+#include "winhost/Resources.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -67,12 +69,13 @@ private:
     TLightBarWindow& FWindow;
 };
 
-TLightBarWindow::TLightBarWindow(HINSTANCE instance) : FInstance(instance)
+TLightBarWindow::TLightBarWindow(HINSTANCE instance)
+    : FInstance(instance), FMonitor(ReadPrimaryMonitor()), FText(FMonitor.Dpi)
 {
     FHandCursors[0] = LoadHandCursor(instance, L"Cursor_1");
     FHandCursors[1] = LoadHandCursor(instance, L"Cursor_2");
     RegisterWindowClass(instance);
-    const TSize screen = ScreenSize();
+    const TSize screen = FMonitor.DeviceSize;
     FWindow = CreateWindowExW(WS_EX_TOPMOST, ClassName, Caption, WS_POPUP, 0, 0, screen.Width, screen.Height, nullptr,
                               nullptr, instance, nullptr);
     if (FWindow == nullptr)
@@ -129,6 +132,7 @@ LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
     case WM_MOUSELEAVE: return OnMouseLeave();
     case WM_DISPLAYCHANGE: return OnDisplayChange();
+    case WM_DPICHANGED: return OnDisplayChange();
     case AfterDialogsMessage: return OnAfterDialogs();
     case WM_KEYDOWN: return OnKeyDown(wParam);
     case WM_SYSKEYDOWN: return OnSystemKeyDown(wParam, lParam);
@@ -253,7 +257,7 @@ LRESULT TLightBarWindow::OnButtonDown(TMouseButton button, TClickArming arming, 
         SetCapture(FWindow);
     if (button == TMouseButton::Left)
         FLeftPressed = arming == TClickArming::Arm;
-    const TPoint p = PointOf(lParam);
+    const TPoint p = LogicalPoint(lParam);
     const TShiftState shift = MouseShiftState(wParam);
     Dispatch([&] { FForm->FormMouseDown(button, shift, p.X, p.Y); });
     return 0;
@@ -266,7 +270,7 @@ LRESULT TLightBarWindow::OnButtonUp(TMouseButton button, WPARAM wParam, LPARAM l
     const bool click = button == TMouseButton::Left && FLeftPressed;
     if (button == TMouseButton::Left)
         FLeftPressed = false;
-    const TPoint p = PointOf(lParam);
+    const TPoint p = LogicalPoint(lParam);
     const TShiftState shift = MouseShiftState(wParam);
     if (click)
         Dispatch([this] { FForm->FormClick(); });
@@ -281,7 +285,7 @@ LRESULT TLightBarWindow::OnMouseMove(WPARAM wParam, LPARAM lParam)
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, FWindow, 0};
         FLeaveTracked = TrackMouseEvent(&track) != FALSE;
     }
-    const TPoint p = PointOf(lParam);
+    const TPoint p = LogicalPoint(lParam);
     const TShiftState shift = MouseShiftState(wParam);
     Dispatch([&] { FForm->FormMouseMove(shift, p.X, p.Y); });
     return 0;
@@ -297,7 +301,8 @@ LRESULT TLightBarWindow::OnMouseLeave()
     return 0;
 }
 
-// The primary monitor changed its size, or another one became primary.
+// The primary monitor changed its size or its DPI, or another one became primary: the
+// window follows it, the suggested rectangle of a DPI change notwithstanding.
 LRESULT TLightBarWindow::OnDisplayChange()
 {
     if (FForm == nullptr)
@@ -307,10 +312,13 @@ LRESULT TLightBarWindow::OnDisplayChange()
         return 0;
     }
     FScreenChangeDeferred = false;
-    // The primary monitor is always at (0, 0): only its size matters (not a new colour depth).
-    const TSize screen = ScreenSize();
-    if (screen == TSize{FForm->Screen().Width(), FForm->Screen().Height()})
+    // The primary monitor is always at (0, 0): only its size and DPI matter (not a new colour depth).
+    const TPrimaryMonitor monitor = ReadPrimaryMonitor();
+    if (monitor == FMonitor)
         return 0;
+    FMonitor = monitor;
+    FText.UseDpi(monitor.Dpi);
+    const TSize screen = monitor.DeviceSize;
     SetWindowPos(FWindow, nullptr, 0, 0, screen.Width, screen.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     Dispatch([this] { FForm->FormScreenChanged(); });
     InvalidateRect(FWindow, nullptr, FALSE);
@@ -386,9 +394,32 @@ LRESULT TLightBarWindow::OnDestroy()
     return 0;
 }
 
+TLightBarWindow::TPrimaryMonitor TLightBarWindow::ReadPrimaryMonitor()
+{
+    return {{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, PrimaryMonitorDpi()};
+}
+
+// The monitor's device pixels in logical ones, to the nearest: the surface of that size at the
+// scale is the window's within a pixel, which is black where it falls short.
 TSize TLightBarWindow::ScreenSize() const
 {
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const double factor = Scale().Factor();
+    return {int(std::lround(FMonitor.DeviceSize.Width / factor)), int(std::lround(FMonitor.DeviceSize.Height / factor))};
+}
+
+double TLightBarWindow::ScreenScale() const
+{
+    return Scale().Factor();
+}
+
+TArtwork TLightBarWindow::ArtworkAt(double scale)
+{
+    return LoadArtwork(scale);
+}
+
+TPoint TLightBarWindow::LogicalPoint(LPARAM lParam) const
+{
+    return Scale().ToLogical(PointOf(lParam));
 }
 
 // Over another window, a dialog or a message box above this one, the pointer is nowhere
@@ -399,7 +430,7 @@ TPoint TLightBarWindow::PointerPosition() const
     if (!GetCursorPos(&position) || WindowFromPoint(position) != FWindow)
         return PointerOffWindow;
     ScreenToClient(FWindow, &position);
-    return {int(position.x), int(position.y)};
+    return Scale().ToLogical(TPoint{int(position.x), int(position.y)});
 }
 
 void TLightBarWindow::SetTimer(TTimerState state)

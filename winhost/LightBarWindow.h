@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lightbar/Host.h"
+#include "winhost/Dpi.h"
 #include "winhost/HostAudio.h"
 #include "winhost/HostText.h"
 #include "winhost/TickTimer.h"
@@ -15,6 +16,8 @@
 // The main window on the screen: a borderless, stay-on-top popup over the primary
 // monitor, window class TVislampForm. Each window message becomes one call of the
 // form's handlers; what the window shows is the form's screen surface, nothing else.
+// The window's pixels are the monitor's device pixels; the form's coordinates are logical
+// (96-DPI) ones, at the scale of the monitor's DPI.
 class TLightBarWindow : public THost {
 public:
     static constexpr const wchar_t* ClassName = L"TVislampForm";
@@ -33,6 +36,8 @@ public:
     HWND Handle() const { return FWindow; }
 
     TSize ScreenSize() const override;
+    double ScreenScale() const override;
+    TArtwork ArtworkAt(double scale) override;
     TPoint PointerPosition() const override;
     void SetTimer(TTimerState state) override;
     void RequestRepaint() override;
@@ -51,6 +56,15 @@ public:
 private:
     enum class TClickArming { Arm, Skip };
     class TDialogScope;
+    // The primary monitor as the window was last laid out for it.
+    struct TPrimaryMonitor {
+        TSize DeviceSize;
+        int Dpi = StandardDpi;
+        friend bool operator==(const TPrimaryMonitor&, const TPrimaryMonitor&) = default;
+    };
+    static TPrimaryMonitor ReadPrimaryMonitor();
+    TScale Scale() const { return ScaleOfDpi(FMonitor.Dpi); }
+    TPoint LogicalPoint(LPARAM lParam) const;
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -86,6 +100,7 @@ private:
     void AnnounceNextCue();
 
     HINSTANCE FInstance;
+    TPrimaryMonitor FMonitor;
     HWND FWindow = nullptr;
     TFormEvents* FForm = nullptr;
     std::unique_ptr<TTickTimer> FTimer;

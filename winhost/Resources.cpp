@@ -3,10 +3,15 @@
 #include "lightbar/Layout.h"
 #include "toolkit/Exception.h"
 #include "toolkit/WideTextWin32.h"
+#include "tools/artgen/Artwork.h"
 
 #include "winhost/WindowsApi.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -59,13 +64,51 @@ TImageList SliceStrip(const TImage& strip, int width, int height)
     return list;
 }
 
-TArtwork LoadArtwork()
+namespace {
+
+// "LAMPS" at 1, "LAMPS_150" at 1.5: the resource script names the scales drawn ahead so.
+std::wstring ResourceNameAt(const wchar_t* name, double scale)
 {
-    TArtwork artwork;
-    artwork.Lamps = SliceStrip(LoadResourceImage(L"LAMPS"), LampSize, LampSize);
-    artwork.Gauge = SliceStrip(LoadResourceImage(L"GAUGE"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
-    artwork.CloseBox = SliceStrip(LoadResourceImage(L"CLOSEBOX"), CloseBoxSize, CloseBoxSize);
-    if (artwork.Lamps.Count() != LampImageCount)
+    return scale == 1.0 ? std::wstring(name) : std::wstring(name) + L"_" + std::to_wstring(std::lround(scale * 100));
+}
+
+bool IsDrawnAhead(double scale)
+{
+    return scale == 1.0
+        || std::any_of(ShippedArtworkScales.begin(), ShippedArtworkScales.end(),
+                       [scale](const TShippedScale& shipped) { return shipped.Scale == scale; });
+}
+
+} // namespace
+
+TArtwork LoadArtwork(double scale)
+{
+    const double factor = TScale(scale).Factor();
+    if (!IsDrawnAhead(factor))
+        return MakeWindowArtwork(factor);
+    TArtwork artwork = EmptyArtworkAt(TScale(factor));
+    const auto load = [factor](const TImageList& sizes, const wchar_t* name) {
+        return SliceStrip(LoadResourceImage(ResourceNameAt(name, factor).c_str()), sizes.Width(), sizes.Height());
+    };
+    artwork.Lamps = load(artwork.Lamps, L"LAMPS");
+    artwork.Gauge = load(artwork.Gauge, L"GAUGE");
+    artwork.CloseBox = load(artwork.CloseBox, L"CLOSEBOX");
+    if (!IsCompleteAt(artwork, TScale(factor)))
         throw TException("画像の数が正しくありません");
     return artwork;
+}
+
+// "LAMP_ORANGE" for the orange lamp's picture, as the resource script names it.
+TImage LoadDialogLampPicture(int color, double scale)
+{
+    if (TScale(scale).Factor() != 1.0 || !IsLampColor(color))
+        return MakeDialogLampImage(color, scale);
+    std::string name(LampColors[std::size_t(color)].PictureName);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return LoadResourceImage(WideFromUtf8(name).c_str());
+}
+
+TImage LoadDialogIconPicture(double scale)
+{
+    return TScale(scale).Factor() != 1.0 ? MakeDialogIconImage(scale) : LoadResourceImage(L"ICON_48");
 }

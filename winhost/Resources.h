@@ -12,4 +12,11 @@ TImage LoadResourceImage(const wchar_t* name);
 // Cuts a horizontal strip into images of width x height, left to right.
 TImageList SliceStrip(const TImage& strip, int width, int height);
 
-TArtwork LoadArtwork();
+// The main window's pictures at a scale, as the monitor's DPI asks for: those of 1 and of the
+// shipped scales compiled in, any other drawn at start-up with the generator's code (which
+// takes some tenths of a second).
+TArtwork LoadArtwork(double scale);
+
+// The dialogs' pictures for a dialog at that scale, drawn the same way.
+TImage LoadDialogLampPicture(int color, double scale);
+TImage LoadDialogIconPicture(double scale);

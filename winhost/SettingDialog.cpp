@@ -36,8 +36,8 @@ public:
           FColor(settings.Color),
           FCount(settings.Count),
           FMaxCount(settings.MaxCount),
-          FLampPictures{LoadResourceImage(L"LAMP_ORANGE"), LoadResourceImage(L"LAMP_GREEN"),
-                        LoadResourceImage(L"LAMP_BLUE")}
+          FLampPictures{LoadDialogLampPicture(0, Scale().Factor()), LoadDialogLampPicture(1, Scale().Factor()),
+                        LoadDialogLampPicture(2, Scale().Factor())}
     {}
 
 private:

@@ -10,7 +10,7 @@ enum TVersionControl : int { OKBtn = 101, Iapp, Lversion, Lcopyright };
 class TVersionForm final : public TDialogForm {
 public:
     TVersionForm(HINSTANCE instance, HWND owner)
-        : TDialogForm(instance, owner, L"バージョン情報", {321, 107}), FPicture(LoadResourceImage(L"ICON_48"))
+        : TDialogForm(instance, owner, L"バージョン情報", {321, 107}), FPicture(LoadDialogIconPicture(Scale().Factor()))
     {}
 
 private:

@@ -1,7 +1,8 @@
 ; The x86_64 installer: Vislamp in Program Files, two Start-menu entries (the second starts it
 ; with sound), and an uninstaller that removes exactly what was installed. The user's settings
 ; (in the user's application data folder, since Program Files is not the user's to write) are
-; left alone.
+; left alone. A running Vislamp is closed first, the normal way, so that it saves its settings;
+; one that does not end stops the installer or uninstaller before it has changed anything.
 ; makensis -DVERSION=1.0.0.0 -DPRODUCT_VERSION=1.0 -DSOURCE=dir -DOUTFILE=setup.exe vislamp.nsi
 
 Unicode true
@@ -11,6 +12,8 @@ ManifestDPIAware true
 RequestExecutionLevel admin
 
 !include "x64.nsh"
+!include "LogicLib.nsh"
+!include "WinMessages.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vislamp"
 
@@ -25,6 +28,10 @@ VIAddVersionKey /LANG=0 "FileDescription" "Vislamp installer"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${PRODUCT_VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 Vislamp developers"
+
+; A file that cannot be replaced (a program still holding it) fails the install: never "success"
+; with the old file left in place.
+AllowSkipFiles off
 
 Page directory
 Page instfiles
@@ -41,7 +48,56 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
+; vislamp.exe is held while it runs: Windows refuses to replace or delete it. Writing to it
+; needs the same access, so a failed open for writing says a program still runs from it.
+!macro PROGRAM_FUNCTIONS un
+Function ${un}IsProgramHeld
+  StrCpy $R9 0
+  ${If} ${FileExists} "$INSTDIR\vislamp.exe"
+    ClearErrors
+    FileOpen $R8 "$INSTDIR\vislamp.exe" a
+    ${If} ${Errors}
+      StrCpy $R9 1
+    ${Else}
+      FileClose $R8
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Asks the running copy to close as its close box does (it writes its settings then), and waits
+; for vislamp.exe to be free, 15 s at the most. A copy that stays (its settings cannot be
+; written, or it runs in another user's session) leaves the choice to the user: retry, or stop
+; here with nothing changed.
+Function ${un}CloseRunningProgram
+  ${Do}
+    Call ${un}IsProgramHeld
+    ${If} $R9 == 0
+      Return
+    ${EndIf}
+    FindWindow $R7 "TVislampForm"
+    ${If} $R7 <> 0
+      SendMessage $R7 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    ${EndIf}
+    ${For} $R6 1 150
+      Sleep 100
+      Call ${un}IsProgramHeld
+      ${If} $R9 == 0
+        Return
+      ${EndIf}
+    ${Next}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "Vislamp が実行中のため続行できません。$\r$\nVislamp を終了してから「再試行」を押してください。「キャンセル」で何も変更せずに中止します。" \
+      /SD IDCANCEL IDRETRY retry
+    Abort
+    retry:
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro PROGRAM_FUNCTIONS ""
+!insertmacro PROGRAM_FUNCTIONS "un."
+
 Section "Vislamp"
+  Call CloseRunningProgram
   SetOutPath "$INSTDIR"
   File "${SOURCE}\vislamp.exe"
   File "${SOURCE}\README.txt"
@@ -60,11 +116,17 @@ Section "Vislamp"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-; Only the files the installer put there: a folder that holds anything else stays.
+; Only the files the installer put there: a folder that holds anything else stays. The program
+; goes first: while it cannot be removed, nothing else is.
 Section "Uninstall"
+  Call un.CloseRunningProgram
+  Delete "$INSTDIR\vislamp.exe"
+  ${If} ${FileExists} "$INSTDIR\vislamp.exe"
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\vislamp.exe を削除できません。何も変更せずに中止します。" /SD IDOK
+    Abort
+  ${EndIf}
   Delete "$SMPROGRAMS\Vislamp.lnk"
   Delete "$SMPROGRAMS\Vislamp with sound.lnk"
-  Delete "$INSTDIR\vislamp.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"

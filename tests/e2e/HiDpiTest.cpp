@@ -16,54 +16,6 @@ namespace {
         double Scale;
     };
 
-    // The lit pixels of one lamp on the screen, cut out by their own bounding box.
-    std::vector<std::uint32_t> LampPatch(const TScreenImage& image, TScreenRect area, int& width)
-    {
-        int left = area.X + area.Width, top = area.Y + area.Height, right = area.X, bottom = area.Y;
-        for (int y = area.Y; y < area.Y + area.Height; ++y) {
-            for (int x = area.X; x < area.X + area.Width; ++x) {
-                if (image.At(x, y) != Black) {
-                    left = std::min(left, x);
-                    top = std::min(top, y);
-                    right = std::max(right, x + 1);
-                    bottom = std::max(bottom, y + 1);
-                }
-            }
-        }
-        std::vector<std::uint32_t> pixels;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                pixels.push_back(image.At(x, y));
-            }
-        }
-        width = std::max(right - left, 0);
-        return pixels;
-    }
-
-    // True when every aligned 2x2 block of the screen that holds a pixel for which the
-    // predicate holds is one colour: a picture doubled from 1x, not drawn at 2x.
-    template <typename TPredicate>
-    bool IsDoubled(const TScreenImage& image, TPredicate inked)
-    {
-        const int firstX = (image.Area.X + 1) & ~1;
-        const int firstY = (image.Area.Y + 1) & ~1;
-        bool anyInk = false;
-        for (int y = firstY; y + 1 < image.Area.Y + image.Area.Height; y += 2) {
-            for (int x = firstX; x + 1 < image.Area.X + image.Area.Width; x += 2) {
-                const std::uint32_t block[] = {image.At(x, y), image.At(x + 1, y), image.At(x, y + 1),
-                                               image.At(x + 1, y + 1)};
-                if (std::none_of(std::begin(block), std::end(block), inked)) {
-                    continue;
-                }
-                anyInk = true;
-                if (std::count(std::begin(block), std::end(block), block[0]) != 4) {
-                    return false;
-                }
-            }
-        }
-        return anyInk;
-    }
-
     class HiDpiTest : public TVislampFixture, public ::testing::WithParamInterface<TScaleCase> {
     protected:
         int Device(int logical) const { return static_cast<int>(std::floor(logical * GetParam().Scale + 0.5)); }
@@ -111,21 +63,18 @@ namespace {
 
         const TScreenImage bar =
             FXvfb.Grab({0, Device(barTop), FXvfb.Size().Width, Device(barTop + 50) - Device(barTop)});
-        int firstWidth = 0;
-        std::vector<std::uint32_t> first;
+        TPatch first;
         for (int lamp = 0; lamp < count; ++lamp) {
             const int left = rowLeft + 50 * lamp;
             const TScreenRect cell{Device(left - 2), Device(lampTop - 2), Device(left + 42) - Device(left - 2),
                                    Device(lampTop + 42) - Device(lampTop - 2)};
-            int patchWidth = 0;
-            const std::vector<std::uint32_t> patch = LampPatch(bar, cell, patchWidth);
+            const TPatch patch = PatchOf(bar, cell, Black);
             if (lamp == 0) {
                 first = patch;
-                firstWidth = patchWidth;
-                ASSERT_GE(firstWidth, Device(34));
+                ASSERT_GE(first.Width, Device(34));
                 continue;
             }
-            EXPECT_TRUE(patch == first && patchWidth == firstWidth) << "lamp " << lamp << " differs from lamp 0";
+            EXPECT_TRUE(patch == first) << "lamp " << lamp << " differs from lamp 0";
         }
 
         if (scale == 2.0) {

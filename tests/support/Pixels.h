@@ -4,6 +4,7 @@
 #include "tests/support/ScreenImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace TestSupport {
@@ -36,5 +37,19 @@ std::vector<int> LitLamps(const TScreenImage& image, const Layout::TLampRow& row
 
 // True when some pixel of the image has this colour.
 bool Contains(const TScreenImage& image, std::uint32_t colour);
+
+// The pixels of an area that differ from its background, cut out by their own bounding box:
+// a picture's own pixels, comparable wherever it landed.
+struct TPatch {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels; // row after row
+    bool operator==(const TPatch&) const = default;
+};
+TPatch PatchOf(const TScreenImage& image, TScreenRect area, std::uint32_t background);
+
+// True when every aligned 2x2 block of the image that holds an inked pixel is one colour:
+// a picture doubled from 1x, not drawn at 2x.
+bool IsDoubled(const TScreenImage& image, const std::function<bool(std::uint32_t)>& inked);
 
 } // namespace TestSupport

@@ -406,6 +406,17 @@ TEST_P(CanvasScaleTest, ClipRegionIsMappedToTheDevice)
             ASSERT_EQ(bitmap.Pixel(x, y), hole.Contains({x, y}) ? Black : Red) << x << ", " << y;
 }
 
+// A host whose pointer comes in device pixels hits what was drawn under it: every device
+// pixel of a logical pixel, also left of and above the origin, maps back to that pixel.
+TEST_P(CanvasScaleTest, EveryDevicePixelMapsBackToTheLogicalPixelThatHoldsIt)
+{
+    const TScale scale(GetParam());
+    for (int logical = -40; logical < 40; ++logical)
+        for (int device = scale.ToDevice(logical); device < scale.ToDevice(logical + 1); ++device)
+            ASSERT_EQ(scale.ToLogical(device), logical) << "device pixel " << device;
+    EXPECT_EQ(scale.ToLogical(TPoint{scale.ToDevice(7), scale.ToDevice(-3)}), (TPoint{7, -3}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, CanvasScaleTest, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0, 3.0));
 
 } // namespace

@@ -109,13 +109,7 @@ namespace {
     {
         const pid_t pid = StartShown();
         FXvfb.TypeKey(XK_o, TModifier::Control);
-        // Centred on the main window, which covers the screen; Wine may map it before it moves it there.
-        const auto centred = [this](const TTopLevel& window) {
-            return std::abs(window.Geometry.X * 2 + window.Geometry.Width - FXvfb.Size().Width) <= 1
-                && std::abs(window.Geometry.Y * 2 + window.Geometry.Height - FXvfb.Size().Height) <= 1;
-        };
-        const auto dialog = FXvfb.WaitForTopLevel(
-            [&](const TTopLevel& window) { return window.Viewable && window.Title == "設定" && centred(window); }, 20s);
+        const auto dialog = WaitForCentredDialog("設定");
         ASSERT_TRUE(dialog) << "the settings dialog never showed centred";
         // Mapped is not yet ready for input: wait for its face to be painted.
         const TScreenRect face{dialog->Geometry.X + dialog->Geometry.Width / 2,

@@ -47,10 +47,10 @@ namespace {
     }
 
     // Nothing from the test runner's session reaches the program but what Wine needs.
-    std::vector<std::string> ChildEnvironment(const TXvfb& xvfb)
+    std::vector<std::string> ChildEnvironment(const TXvfb& xvfb, const fs::path& prefix)
     {
         std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
-                                             "DISPLAY=" + xvfb.DisplayName(), "WINEPREFIX=" + WinePrefix(),
+                                             "DISPLAY=" + xvfb.DisplayName(), "WINEPREFIX=" + prefix.string(),
                                              "WINEDEBUG=-all"};
         if (const char* home = std::getenv("HOME")) {
             environment.push_back(std::string("HOME=") + home);
@@ -58,9 +58,34 @@ namespace {
         return environment;
     }
 
+    // The registry and the small files are the copy's own; drive_c's files, which Wine only
+    // reads, are the same files.
+    void CopyPrefix(const fs::path& from, const fs::path& to)
+    {
+        fs::create_directory(to);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+            const fs::path target = to / entry.path().filename();
+            if (entry.path().filename() == "drive_c") {
+                fs::copy(entry.path(), target,
+                         fs::copy_options::recursive | fs::copy_options::create_hard_links
+                             | fs::copy_options::copy_symlinks);
+            } else if (entry.is_directory()) {
+                fs::copy(entry.path(), target, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            } else if (entry.is_regular_file()) {
+                fs::copy_file(entry.path(), target);
+            }
+        }
+    }
+
+    void EndWineServer(const fs::path& prefix)
+    {
+        const pid_t pid = SpawnChild({{"wineserver", "--kill"}, {"PATH=/usr/local/bin:/usr/bin:/bin", "WINEPREFIX=" + prefix.string()}});
+        waitpid(pid, nullptr, 0);
+    }
+
 } // namespace
 
-TWineFixture::TWineFixture() : FRoot(MakeTemporaryRoot())
+TWineFixture::TWineFixture() : FRoot(MakeTemporaryRoot()), FPrefix(WinePrefix())
 {
     fs::create_directories(ExeDir());
     fs::copy_file(VISLAMP_WINDOWS_EXE, ExeDir() / "vislamp.exe");
@@ -77,7 +102,24 @@ TWineFixture::~TWineFixture()
         }
     }
     std::error_code ignored;
+    if (FOwnPrefix) {
+        EndWineServer(FPrefix);
+        fs::remove_all(FPrefix, ignored);
+    }
     fs::remove_all(FRoot, ignored);
+}
+
+void TWineFixture::UsePrefixAtDpi(int dpi)
+{
+    const fs::path shared = FPrefix;
+    FPrefix = shared.parent_path() / (shared.filename().string() + "-" + FRoot.filename().string());
+    FOwnPrefix = true;
+    CopyPrefix(shared, FPrefix);
+    const pid_t reg = StartOther({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                                  "/d", std::to_string(dpi), "/f"});
+    if (WaitForExit(reg) != 0) {
+        throw std::runtime_error("the copy of the Wine prefix did not take the DPI");
+    }
 }
 
 void TWineFixture::TearDown()
@@ -96,7 +138,7 @@ pid_t TWineFixture::Start(const std::vector<std::string>& arguments)
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
     std::vector<std::string> command{"wine", (ExeDir() / "vislamp.exe").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = ChildEnvironment(FXvfb);
+    std::vector<std::string> environment = ChildEnvironment(FXvfb, FPrefix);
     environment.insert(environment.end(), FEnvironment.begin(), FEnvironment.end());
     const pid_t pid = SpawnChild({command, environment, log.string()});
     FProcesses[pid] = std::nullopt;
@@ -108,7 +150,7 @@ pid_t TWineFixture::StartOther(const std::vector<std::string>& arguments)
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
     std::vector<std::string> command{"wine"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const pid_t pid = SpawnChild({command, ChildEnvironment(FXvfb), log.string()});
+    const pid_t pid = SpawnChild({command, ChildEnvironment(FXvfb, FPrefix), log.string()});
     FProcesses[pid] = std::nullopt;
     return pid;
 }
@@ -133,6 +175,16 @@ std::optional<TTopLevel> TWineFixture::WaitForWindowTitled(const std::string& ti
 {
     return FXvfb.WaitForTopLevel([&](const TTopLevel& window) { return window.Viewable && window.Title == title; },
                                  timeout);
+}
+
+std::optional<TTopLevel> TWineFixture::WaitForCentredDialog(const std::string& title) const
+{
+    const auto centred = [this](const TTopLevel& window) {
+        return std::abs(window.Geometry.X * 2 + window.Geometry.Width - FXvfb.Size().Width) <= 1
+            && std::abs(window.Geometry.Y * 2 + window.Geometry.Height - FXvfb.Size().Height) <= 1;
+    };
+    return FXvfb.WaitForTopLevel(
+        [&](const TTopLevel& window) { return window.Viewable && window.Title == title && centred(window); }, 20s);
 }
 
 bool TWineFixture::Running(pid_t pid)

@@ -40,6 +40,11 @@ protected:
     // A private folder for the test's own helpers, removed with the rest.
     std::filesystem::path ScratchDir() const { return FRoot / "scratch"; }
 
+    // What runs from here on runs in a copy of the run's prefix whose screen has that DPI (the
+    // system's "LogPixels": 144 is 150 %, 192 is 200 %). The copy shares the prefix's files by
+    // hard links, beside it, and goes with the test.
+    void UsePrefixAtDpi(int dpi);
+
     pid_t Start(const std::vector<std::string>& arguments = {});
     // Runs another Windows program in the same prefix and display, such as wineboot.
     pid_t StartOther(const std::vector<std::string>& arguments);
@@ -47,6 +52,9 @@ protected:
     pid_t StartShown(const std::vector<std::string>& arguments = {});
     std::optional<TTopLevel> WaitForWindowTitled(const std::string& title,
                                                  std::chrono::milliseconds timeout = 60s) const;
+    // A dialog of the program, once it stands centred on the main window, which covers the
+    // screen (Wine may map it before it moves it there).
+    std::optional<TTopLevel> WaitForCentredDialog(const std::string& title) const;
     // Exit status, or nothing if it still runs after the timeout.
     std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout = 60s);
     bool Running(pid_t pid);
@@ -63,6 +71,8 @@ protected:
 
 private:
     std::filesystem::path FRoot;
+    std::filesystem::path FPrefix;
+    bool FOwnPrefix = false;
     std::vector<std::string> FEnvironment;
     std::map<pid_t, std::optional<int>> FProcesses;
     int FStarted = 0;

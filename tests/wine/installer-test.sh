@@ -2,7 +2,9 @@
 # The x86_64 installer under Wine: a silent install into Program Files with two Start-menu
 # entries (the second starts the program with --sound), the installed program keeping its
 # settings in the user's application data folder, and a silent uninstall that removes what was
-# installed and leaves those settings.
+# installed and leaves those settings. A running copy is closed the normal way (its settings
+# written) by an install over it and by the uninstaller; one that does not close (its settings
+# cannot be written) stops the uninstaller before anything is removed.
 #   installer-test.sh INSTALLER.exe        (as root; Debian: wine, wine64, xvfb, xdotool)
 # Program Files is not a user's to write on Windows, and root writes anywhere, so Wine runs
 # as nobody here with a prefix of its own, and the installed folder is made the
@@ -114,13 +116,60 @@ quit_with_sound() {
 }
 wait_for 20 quit_with_sound || fail "Ctrl+Q did not end the program started with sound"
 
-chown -R nobody:nogroup "$installed"
-chmod -R u+w "$installed"
+# A running copy, started as a user starts it: in a folder the user cannot write, so that it
+# keeps its settings in the application data folder. The installer and the uninstaller are the
+# administrator's, who may write there.
+start_program() {
+  chown -R root:root "$installed"
+  chmod -R a-w "$installed"
+  as_user wine 'C:\Program Files\Vislamp\vislamp.exe' &
+  program=$!
+  wait_for 60 window_shown || fail "the installed program never showed its window"
+  chown -R nobody:nogroup "$installed"
+  chmod -R u+w "$installed"
+}
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
+# The uninstaller runs from a copy of itself in the temporary folder, told where the program is
+# (_?=), after uninstall.exe has ended.
+uninstaller_ended() { ! pgrep -u nobody -f '_\?=C:' >/dev/null; }
+
+# A copy whose settings cannot be written stays open when asked to close: the uninstaller
+# stops, with everything in place.
+rm -f "$settings"
+as_user mkdir "$settings"
+start_program
 as_user wine "$installed/uninstall.exe" /S
-as_user wineserver --wait
+wait_for 90 uninstaller_ended || fail "the uninstaller never gave up on a copy that stays open"
+for file in vislamp.exe README.txt LICENSE.txt uninstall.exe; do
+  test -f "$installed/$file" || fail "a stopped uninstall removed $file"
+done
+test -f "$shortcut" || fail "a stopped uninstall removed the Start-menu entry"
+as_user wine reg query "$key" /v DisplayName >/dev/null 2>&1 || fail "a stopped uninstall removed the uninstall entry"
+as_user wineserver --kill 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+rmdir "$settings"
+
+# An install over a running copy closes it, which writes its settings, and replaces the program.
+start_program
+touch -d '2000-01-01' "$installed/vislamp.exe"
+as_user wine "$work/setup.exe" /S || fail "the install over a running copy failed"
+wait_for 20 program_ended || fail "the install left the running copy open"
+wait "$program" || fail "the copy closed by the installer exited with $?"
+grep -qx 'Pos=515' "$settings" || fail "the copy closed by the installer did not write its settings"
+[ "$(stat -c %Y "$installed/vislamp.exe")" -gt "$(date -d 2001-01-01 +%s)" ] ||
+  fail "the install over a running copy left the old program"
+
+# The uninstaller, likewise, with a copy running.
+rm -f "$settings"
+start_program
+as_user wine "$installed/uninstall.exe" /S
+wait_for 60 program_ended || fail "the uninstaller left the running copy open"
+wait "$program" || fail "the copy closed by the uninstaller exited with $?"
+as_user timeout 120 wineserver --wait
 wait_for 20 test ! -e "$installed" || fail "the installed folder is still there"
 test ! -e "$shortcut" || fail "the Start-menu entry is still there"
 test ! -e "$sound_shortcut" || fail "the Start-menu entry with sound is still there"
 if as_user wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
 test -f "$settings" || fail "the uninstaller removed the user's settings"
-echo "installer test: install, run, uninstall: 1 passed, 0 failed"
+grep -qx 'Pos=515' "$settings" || fail "the copy closed by the uninstaller did not write its settings"
+echo "installer test: install, run, uninstall, both over a running copy: 1 passed, 0 failed"

@@ -20,8 +20,9 @@ constexpr int IconSizes[] = {256, 48, 32, 16};
 
 // LampSize square and opaque: UnlitLampImage black, then LitLampImage(c) and DimLampImage(c).
 TImage MakeLampImage(int index, double scale = 1.0);
-// The lit disc of a colour on a transparent surround, for the settings dialog.
-TImage MakeDialogLampImage(int color);
+// The lit disc of a colour on a transparent surround, for the settings dialog; at a scale for a
+// dialog on a HiDPI monitor, as the lamps are.
+TImage MakeDialogLampImage(int color, double scale = 1.0);
 TImage MakeCloseBoxImage(double scale = 1.0);
 // 0 unlit, 1 lit.
 TImage MakeGaugeSegmentImage(int index, double scale = 1.0);
@@ -31,3 +32,6 @@ TArtwork MakeWindowArtwork(double scale);
 TImage MakeCursorImage(int index);
 // The application icon at one of IconSizes.
 TImage MakeIconImage(int size);
+// The icon of the version dialog: DialogIconSize at 1, that size at scale (TScale's rule) otherwise.
+constexpr int DialogIconSize = 48;
+TImage MakeDialogIconImage(double scale);

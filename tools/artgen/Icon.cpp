@@ -110,12 +110,26 @@ TSample BadgeSample(TVector point)
 
 } // namespace
 
-TImage MakeIconImage(int size)
+namespace {
+
+TImage DrawIcon(int size)
 {
-    if (std::find(std::begin(IconSizes), std::end(IconSizes), size) == std::end(IconSizes))
-        throw TException("no icon of size " + std::to_string(size));
     const double scale = DesignSize / size;
     return Supersample(size, size, SamplesPerSide, [scale](double x, double y) {
         return BadgeSample({std::abs(x * scale - CentreLine), y * scale});
     });
+}
+
+} // namespace
+
+TImage MakeIconImage(int size)
+{
+    if (std::find(std::begin(IconSizes), std::end(IconSizes), size) == std::end(IconSizes))
+        throw TException("no icon of size " + std::to_string(size));
+    return DrawIcon(size);
+}
+
+TImage MakeDialogIconImage(double scale)
+{
+    return DrawIcon(TScale(scale).ToDevice(DialogIconSize));
 }

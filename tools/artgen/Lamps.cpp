@@ -68,8 +68,8 @@ TImage MakeLampImage(int index, double scale)
     return OpaqueOnBlack(index == LitLampImage(color) ? LitDisc(color, scale) : DimDisc(color, scale));
 }
 
-TImage MakeDialogLampImage(int color)
+TImage MakeDialogLampImage(int color, double scale)
 {
     CheckIndex(color, 0, LampColorCount - 1, "lamp colour");
-    return LitDisc(color, 1.0);
+    return LitDisc(color, scale);
 }

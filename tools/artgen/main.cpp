@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -64,14 +65,24 @@ void WritePngs(const std::filesystem::path& directory)
         WritePng(MakeIconImage(size), directory / ("icon_" + std::to_string(size) + ".png"));
 }
 
+// The main window's pictures in the Windows build's raw format at one scale: "lamps.argb" at 1,
+// "lamps@2x.argb" and so on for a HiDPI monitor.
+void WriteRawWindowArtwork(double scale, std::string_view suffix, const std::filesystem::path& directory)
+{
+    const std::string name = std::string(suffix) + ".argb";
+    WriteBytes(EncodeRawImage(JoinHorizontally(Series(LampImageCount, MakeLampImage, scale))), directory / ("lamps" + name));
+    WriteBytes(EncodeRawImage(JoinHorizontally(Series(GaugeImageCount, MakeGaugeSegmentImage, scale))),
+               directory / ("gauge" + name));
+    WriteBytes(EncodeRawImage(MakeCloseBoxImage(scale)), directory / ("closebox" + name));
+}
+
 // The Windows build compiles these into its executable with its resource script.
 void WriteWindowsFiles(const std::filesystem::path& directory)
 {
     std::filesystem::create_directories(directory);
-    WriteBytes(EncodeRawImage(JoinHorizontally(Series(LampImageCount, MakeLampImage))), directory / "lamps.argb");
-    WriteBytes(EncodeRawImage(JoinHorizontally(Series(GaugeImageCount, MakeGaugeSegmentImage))),
-               directory / "gauge.argb");
-    WriteBytes(EncodeRawImage(MakeCloseBoxImage()), directory / "closebox.argb");
+    WriteRawWindowArtwork(1.0, {}, directory);
+    for (const TShippedScale& shipped : ShippedArtworkScales)
+        WriteRawWindowArtwork(shipped.Scale, shipped.Suffix, directory);
     for (int color = 0; color < LampColorCount; ++color)
         WriteBytes(EncodeRawImage(MakeDialogLampImage(color)), directory / (PictureName(color) + ".argb"));
     WriteBytes(EncodeRawImage(MakeIconImage(48)), directory / "icon_48.argb");
