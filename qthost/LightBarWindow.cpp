@@ -305,6 +305,14 @@ void TLightBarWindow::RunVersionDialog()
     AskPointer();
 }
 
+bool TLightBarWindow::AskYesNo(const std::string& question)
+{
+    const TModalLoop modal(*this);
+    const bool yes = ShowQuestion(QString::fromStdString(question));
+    AskPointer();
+    return yes;
+}
+
 void TLightBarWindow::CloseWindow()
 {
     close();
@@ -400,6 +408,11 @@ TCursorOverrides& TLightBarWindow::Cursors()
 void TLightBarWindow::ShowError(const QString& message)
 {
     QMessageBox::critical(this, QStringLiteral("Vislamp"), message);
+}
+
+bool TLightBarWindow::ShowQuestion(const QString& question)
+{
+    return ::AskYesNo(this, question);
 }
 
 // Every call into the form goes through here, after the ticks that are due.

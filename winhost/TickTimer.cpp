@@ -21,10 +21,9 @@ HANDLE CreatePeriodicTimer()
 
 } // namespace
 
-TTickTimer::TTickTimer(HWND window, UINT message, int periodMilliseconds)
+TTickTimer::TTickTimer(HWND window, UINT message)
     : FWindow(window),
       FMessage(message),
-      FPeriod(periodMilliseconds),
       FTimer(CreatePeriodicTimer()),
       FQuit(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
@@ -43,22 +42,20 @@ TTickTimer::~TTickTimer()
     CloseHandle(FTimer);
 }
 
-void TTickTimer::Start()
+void TTickTimer::Start(TClock::time_point now)
 {
     if (FRunning)
         return;
     // Relative due time in 100 ns units: the first tick one period from now.
     LARGE_INTEGER due{};
-    due.QuadPart = -10000LL * FPeriod;
-    FOrigin = TClock::now();
-    FRunning = SetWaitableTimer(FTimer, &due, FPeriod, nullptr, nullptr, FALSE) != 0;
+    due.QuadPart = -10000LL * TickMilliseconds;
+    FSchedule.Start(now);
+    FRunning = SetWaitableTimer(FTimer, &due, TickMilliseconds, nullptr, nullptr, FALSE) != 0;
 }
 
-TTickTimer::TClock::time_point TTickTimer::DueAfter(int ticksAhead, TClock::time_point now) const
+int TTickTimer::TakeDue(TClock::time_point now)
 {
-    const std::chrono::milliseconds period(FPeriod);
-    const auto dueByNow = now < FOrigin ? 0 : (now - FOrigin) / period;
-    return FOrigin + (dueByNow + ticksAhead) * period;
+    return FRunning ? FSchedule.TakeDue(now, MaxCatchUpTicks) : 0;
 }
 
 void TTickTimer::Stop()

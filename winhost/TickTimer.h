@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lightbar/TickSchedule.h"
 #include "winhost/WindowsApi.h"
 
 #include <atomic>
@@ -10,36 +11,42 @@
 // and only in the loop that pumps it; this one posts a message each period of a
 // periodic waitable timer with the system's 1 ms resolution, so ticks come every
 // 10 ms without drift in any message loop, modal dialogs included. A tick that is
-// still waiting in the queue is not posted again, so a busy window is not flooded.
+// still waiting in the queue is not posted again, so a busy window is not flooded; the
+// ticks that fell due meanwhile are not lost but taken together when it is handled.
 class TTickTimer {
 public:
     using TClock = std::chrono::steady_clock;
+    // Owed after a stall longer than this, the ticks beyond it are let go and the grid starts
+    // afresh: the sweep resumes where it was rather than racing through a second of steps.
+    static constexpr int MaxCatchUpTicks = 25;
 
-    TTickTimer(HWND window, UINT message, int periodMilliseconds);
+    // Ticks every TickMilliseconds, posting message to the window.
+    TTickTimer(HWND window, UINT message);
     ~TTickTimer();
     TTickTimer(const TTickTimer&) = delete;
     TTickTimer& operator=(const TTickTimer&) = delete;
 
-    // Starting a running timer keeps its phase.
-    void Start();
+    // Starting a running timer keeps its phase; the first tick is due one period after now.
+    void Start(TClock::time_point now = TClock::now());
     void Stop();
     bool IsRunning() const { return FRunning; }
     // The window calls this when it handles the tick message.
     void TickDelivered() { FTickQueued = false; }
-    // While running: when the tick ticksAhead after the last one due by `now` is due. The
-    // ticks keep to a grid from Start: the timer is periodic, however late a tick is handled.
-    TClock::time_point DueAfter(int ticksAhead, TClock::time_point now) const;
+    // While running: how many ticks to deliver now, those due by now and not yet taken (at
+    // most MaxCatchUpTicks). The ticks keep to a grid from Start, however late they are handled.
+    int TakeDue(TClock::time_point now);
+    // While running: when the tick ticksAhead after the last one taken is due.
+    TClock::time_point DueAfter(int ticksAhead) const { return FSchedule.DueTime(ticksAhead); }
 
 private:
     void Run();
 
     HWND FWindow;
     UINT FMessage;
-    int FPeriod;
     HANDLE FTimer = nullptr;
     HANDLE FQuit = nullptr;
     bool FRunning = false;
-    TClock::time_point FOrigin; // when the timer started: tick k is due k periods after it
+    TTickSchedule FSchedule;
     std::atomic<bool> FTickQueued{false};
     std::thread FThread;
 };

@@ -56,8 +56,51 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormTest, FirstCloseWritesTheDefaults)
 {
     Create();
-    Form->FormClose();
+    EXPECT_TRUE(Form->FormClose());
     EXPECT_EQ(Dir.Read("Vislamp.ini"), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=6\n");
+    EXPECT_TRUE(Host.Questions.empty());
+}
+
+// A folder in the settings file's place: every save is refused.
+class RefusedSaveTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(Dir.File("Vislamp.ini"));
+        Create();
+    }
+
+    std::string Question() const
+    {
+        return Dir.File("Vislamp.ini") + " に書き込めません\n\n" + std::string(QuitWithoutSavingQuestion);
+    }
+};
+
+TEST_F(RefusedSaveTest, TheDefaultAnswerKeepsTheWindowAndWhatTheUserSet)
+{
+    Form->FormKeyDown(TKey::Up, {});
+    Form->ToggleRun();
+    const int repaints = Host.RepaintRequests;
+    EXPECT_FALSE(Form->FormClose());
+    EXPECT_EQ(Host.Questions, std::vector<std::string>{Question()});
+    EXPECT_EQ(Host.Timer, TTimerState::Disabled);
+    EXPECT_GT(Host.RepaintRequests, repaints);
+
+    // Once the file can be written, the next close saves what was set before, without a question.
+    std::filesystem::remove(Dir.File("Vislamp.ini"));
+    EXPECT_TRUE(Form->FormClose());
+    EXPECT_EQ(Host.Questions.size(), 1u);
+    EXPECT_EQ(Dir.Read("Vislamp.ini"), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=7\n");
+}
+
+TEST_F(RefusedSaveTest, EveryRefusedCloseAsksAgainAndYesClosesWithoutWriting)
+{
+    EXPECT_FALSE(Form->FormClose());
+    Host.Answer = true;
+    EXPECT_TRUE(Form->FormClose());
+    EXPECT_EQ(Host.Questions, (std::vector<std::string>{Question(), Question()}));
+    EXPECT_TRUE(std::filesystem::is_directory(Dir.File("Vislamp.ini")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
 TEST_F(FormTest, CloseKeepsEverythingElseInTheFile)
