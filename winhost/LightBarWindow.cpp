@@ -269,13 +269,14 @@ LRESULT TLightBarWindow::OnTick()
     return 0;
 }
 
-// One tick message stands for every tick due since the last: on a busy machine the message
-// waits in the queue past the next period, and the sweep must not lose those ticks.
+// On a busy machine a tick message waits in the queue past the next period, and no second one
+// is posted meanwhile: the ticks due since are delivered together, up to the next that does
+// work, and those after it with the next message, so that each step is still painted.
 void TLightBarWindow::DeliverDueTicks()
 {
     if (FForm == nullptr)
         return;
-    const int due = FTimer->TakeDue(TTickTimer::TClock::now());
+    const int due = FTimer->TakeDue(TTickTimer::TClock::now(), FForm->TicksUntilWork());
     for (int tick = 0; tick < due && FTimer->IsRunning() && FForm != nullptr; ++tick)
         Call([this] { FForm->TMmainTimer(); });
 }
@@ -425,10 +426,17 @@ LRESULT TLightBarWindow::DeferClose()
     return 0;
 }
 
-// Nothing here stands in the way of logging off; the closing comes with WM_ENDSESSION.
+// Nothing here stands in the way of logging off, and the closing comes with WM_ENDSESSION,
+// except while a dialog or box runs: once the session ends the process may go at any moment,
+// and the close must wait until the dialog's call has returned. So the logoff waits: the
+// dialog ends as cancelled and the window closes the normal way, settings written; with the
+// program gone the system goes on with the logoff.
 LRESULT TLightBarWindow::OnQueryEndSession()
 {
-    return TRUE;
+    if (FDialogsOpen == 0)
+        return TRUE;
+    DeferClose();
+    return FALSE;
 }
 
 // The session ends once this returns: close the normal way, settings written, now.

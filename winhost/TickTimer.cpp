@@ -4,6 +4,8 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
+
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
@@ -49,13 +51,20 @@ void TTickTimer::Start(TClock::time_point now)
     // Relative due time in 100 ns units: the first tick one period from now.
     LARGE_INTEGER due{};
     due.QuadPart = -10000LL * TickMilliseconds;
-    FSchedule.Start(now);
+    FOrigin = now;
+    FTaken = 0;
     FRunning = SetWaitableTimer(FTimer, &due, TickMilliseconds, nullptr, nullptr, FALSE) != 0;
 }
 
-int TTickTimer::TakeDue(TClock::time_point now)
+int TTickTimer::TakeDue(TClock::time_point now, int upTo)
 {
-    return FRunning ? FSchedule.TakeDue(now, MaxCatchUpTicks) : 0;
+    if (!FRunning || now < FOrigin)
+        return 0;
+    const std::int64_t due = (now - FOrigin) / Period;
+    FTaken = std::max(FTaken, due - MaxCatchUpTicks);
+    const int count = int(std::clamp<std::int64_t>(due - FTaken, 0, upTo));
+    FTaken += count;
+    return count;
 }
 
 void TTickTimer::Stop()

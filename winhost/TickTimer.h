@@ -1,10 +1,11 @@
 #pragma once
 
-#include "lightbar/TickSchedule.h"
+#include "lightbar/Host.h"
 #include "winhost/WindowsApi.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 // The 10 ms timer. A window timer of the system comes every 15.6 ms on most machines,
@@ -12,12 +13,13 @@
 // periodic waitable timer with the system's 1 ms resolution, so ticks come every
 // 10 ms without drift in any message loop, modal dialogs included. A tick that is
 // still waiting in the queue is not posted again, so a busy window is not flooded; the
-// ticks that fell due meanwhile are not lost but taken together when it is handled.
+// ticks that fell due meanwhile are not lost but owed, and delivered late together.
 class TTickTimer {
 public:
     using TClock = std::chrono::steady_clock;
-    // Owed after a stall longer than this, the ticks beyond it are let go and the grid starts
-    // afresh: the sweep resumes where it was rather than racing through a second of steps.
+    static constexpr std::chrono::milliseconds Period{TickMilliseconds};
+    // Owed after a stall longer than this, the older ticks are let go: the sweep resumes where it
+    // was rather than racing through a second of steps to catch up.
     static constexpr int MaxCatchUpTicks = 25;
 
     // Ticks every TickMilliseconds, posting message to the window.
@@ -32,11 +34,13 @@ public:
     bool IsRunning() const { return FRunning; }
     // The window calls this when it handles the tick message.
     void TickDelivered() { FTickQueued = false; }
-    // While running: how many ticks to deliver now, those due by now and not yet taken (at
-    // most MaxCatchUpTicks). The ticks keep to a grid from Start, however late they are handled.
-    int TakeDue(TClock::time_point now);
+    // While running: how many ticks to deliver now, of those due by now and not yet taken, but
+    // at most upTo (the ticks up to the one that does work): the rest stay owed for the next
+    // tick message, so that a late window catches up one step at a time. The ticks keep to a
+    // grid from Start, however late they are handled.
+    int TakeDue(TClock::time_point now, int upTo);
     // While running: when the tick ticksAhead after the last one taken is due.
-    TClock::time_point DueAfter(int ticksAhead) const { return FSchedule.DueTime(ticksAhead); }
+    TClock::time_point DueAfter(int ticksAhead) const { return FOrigin + (FTaken + ticksAhead) * Period; }
 
 private:
     void Run();
@@ -46,7 +50,8 @@ private:
     HANDLE FTimer = nullptr;
     HANDLE FQuit = nullptr;
     bool FRunning = false;
-    TTickSchedule FSchedule;
+    TClock::time_point FOrigin; // tick k is due k periods after it
+    std::int64_t FTaken = 0;
     std::atomic<bool> FTickQueued{false};
     std::thread FThread;
 };

@@ -1,4 +1,4 @@
-// The Windows tick timer's count of owed ticks, on made-up times: one tick message handled late
+// The Windows tick timer's count of owed ticks, on made-up times: a tick message handled late
 // stands for every tick that fell due since the last, on the grid from the start.
 #include "winhost/TickTimer.h"
 
@@ -15,31 +15,34 @@ const TClock::time_point Origin = TClock::time_point{} + 1h;
 
 struct TTake {
     std::chrono::milliseconds At; // after Start
+    int UpTo;                     // ticks until the one that does work, that one included
     int Due;
 };
 
-TEST(TickTimerTest, TicksHandledLateComeTogetherAndKeepTheGrid)
+TEST(TickTimerTest, LateTicksComeTogetherUpToTheWorkAndTheRestWithTheNextMessage)
 {
     TTickTimer timer(nullptr, WM_APP);
     timer.Start(Origin);
     const TTake takes[] = {
-        {5ms, 0},  {10ms, 1}, {19ms, 0},
-        {45ms, 3}, // the messages for 20 and 30 were never posted: one still waited in the queue
-        {50ms, 1}, {50ms, 0}, {59ms, 0}, {60ms, 1},
-        {299ms, 23}, // a stall of a quarter second is still made up
+        {5ms, 4, 0},  {10ms, 4, 1}, {19ms, 4, 0},
+        {45ms, 4, 3}, // no message was posted for 20 and 30: one still waited in the queue
+        {45ms, 4, 0}, {50ms, 4, 1},
+        {85ms, 2, 2}, // 60, 70: the second one steps; 80 stays owed
+        {86ms, 4, 1}, {90ms, 4, 1},
+        {299ms, 40, 20}, // a fifth of a second is made up
     };
     for (const TTake& take : takes)
-        EXPECT_EQ(timer.TakeDue(Origin + take.At), take.Due) << take.At.count() << " ms";
+        EXPECT_EQ(timer.TakeDue(Origin + take.At, take.UpTo), take.Due) << take.At.count() << " ms";
     EXPECT_EQ(timer.DueAfter(1), Origin + 300ms);
 }
 
-TEST(TickTimerTest, AStallLongerThanTheCatchUpLetsTheRestGoAndStartsTheGridAfresh)
+TEST(TickTimerTest, AStallLongerThanTheCatchUpLetsTheOlderTicksGoAndKeepsTheGrid)
 {
     TTickTimer timer(nullptr, WM_APP);
     timer.Start(Origin);
-    EXPECT_EQ(timer.TakeDue(Origin + 2003ms), TTickTimer::MaxCatchUpTicks);
-    EXPECT_EQ(timer.TakeDue(Origin + 2012ms), 0);
-    EXPECT_EQ(timer.TakeDue(Origin + 2013ms), 1);
+    EXPECT_EQ(timer.TakeDue(Origin + 2003ms, 1000), TTickTimer::MaxCatchUpTicks);
+    EXPECT_EQ(timer.TakeDue(Origin + 2009ms, 1000), 0);
+    EXPECT_EQ(timer.TakeDue(Origin + 2010ms, 1000), 1);
 }
 
 TEST(TickTimerTest, StartingARunningTimerKeepsItsPhaseAndAStoppedOneOwesNothing)
@@ -47,12 +50,12 @@ TEST(TickTimerTest, StartingARunningTimerKeepsItsPhaseAndAStoppedOneOwesNothing)
     TTickTimer timer(nullptr, WM_APP);
     timer.Start(Origin);
     timer.Start(Origin + 7ms);
-    EXPECT_EQ(timer.TakeDue(Origin + 10ms), 1);
+    EXPECT_EQ(timer.TakeDue(Origin + 10ms, 1), 1);
     timer.Stop();
-    EXPECT_EQ(timer.TakeDue(Origin + 100ms), 0);
+    EXPECT_EQ(timer.TakeDue(Origin + 100ms, 1), 0);
     timer.Start(Origin + 104ms);
-    EXPECT_EQ(timer.TakeDue(Origin + 113ms), 0);
-    EXPECT_EQ(timer.TakeDue(Origin + 114ms), 1);
+    EXPECT_EQ(timer.TakeDue(Origin + 113ms, 1), 0);
+    EXPECT_EQ(timer.TakeDue(Origin + 114ms, 1), 1);
 }
 
 } // namespace
