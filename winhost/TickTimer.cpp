@@ -51,8 +51,8 @@ void TTickTimer::Start(TClock::time_point now)
     // Relative due time in 100 ns units: the first tick one period from now.
     LARGE_INTEGER due{};
     due.QuadPart = -10000LL * TickMilliseconds;
-    FOrigin = now;
-    FTaken = 0;
+    FOrigin = FLastWorkAt = now;
+    FTaken = FLastWork = 0;
     FRunning = SetWaitableTimer(FTimer, &due, TickMilliseconds, nullptr, nullptr, FALSE) != 0;
 }
 
@@ -62,7 +62,16 @@ int TTickTimer::TakeDue(TClock::time_point now, int upTo)
         return 0;
     const std::int64_t due = (now - FOrigin) / Period;
     FTaken = std::max(FTaken, due - MaxCatchUpTicks);
-    const int count = int(std::clamp<std::int64_t>(due - FTaken, 0, upTo));
+    int count = int(std::clamp<std::int64_t>(due - FTaken, 0, upTo));
+    // A step owed right after the last one would show its lamp for a moment only: it comes no
+    // sooner than half its ticks after that one, so a late sweep catches up at twice its speed.
+    const std::int64_t work = FTaken + upTo;
+    if (count == upTo && now < FLastWorkAt + (work - FLastWork) * Period / 2)
+        --count;
+    if (count == upTo) {
+        FLastWork = work;
+        FLastWorkAt = now;
+    }
     FTaken += count;
     return count;
 }

@@ -36,8 +36,9 @@ public:
     void TickDelivered() { FTickQueued = false; }
     // While running: how many ticks to deliver now, of those due by now and not yet taken, but
     // at most upTo (the ticks up to the one that does work): the rest stay owed for the next
-    // tick message, so that a late window catches up one step at a time. The ticks keep to a
-    // grid from Start, however late they are handled.
+    // tick message, so that a late window catches up one step at a time, each step half its
+    // period after the last at the soonest. The ticks keep to a grid from Start, however late
+    // they are handled.
     int TakeDue(TClock::time_point now, int upTo);
     // While running: when the tick ticksAhead after the last one taken is due.
     TClock::time_point DueAfter(int ticksAhead) const { return FOrigin + (FTaken + ticksAhead) * Period; }
@@ -52,6 +53,8 @@ private:
     bool FRunning = false;
     TClock::time_point FOrigin; // tick k is due k periods after it
     std::int64_t FTaken = 0;
+    std::int64_t FLastWork = 0; // the last tick taken that did work, and when
+    TClock::time_point FLastWorkAt;
     std::atomic<bool> FTickQueued{false};
     std::thread FThread;
 };

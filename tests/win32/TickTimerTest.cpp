@@ -36,6 +36,22 @@ TEST(TickTimerTest, LateTicksComeTogetherUpToTheWorkAndTheRestWithTheNextMessage
     EXPECT_EQ(timer.DueAfter(1), Origin + 300ms);
 }
 
+// Steps every 4 ticks (40 ms); a stall until 125 ms owes two of them.
+TEST(TickTimerTest, AnOwedStepComesNoSoonerThanHalfItsTicksAfterTheLast)
+{
+    TTickTimer timer(nullptr, WM_APP);
+    timer.Start(Origin);
+    const TTake takes[] = {
+        {47ms, 4, 4},  // the step of tick 4
+        {125ms, 4, 4}, // the step of tick 8, late
+        {126ms, 4, 3}, // tick 12 steps too, but only 20 ms after the last: held
+        {135ms, 1, 0}, {145ms, 1, 1}, // now
+        {146ms, 4, 2}, // 13, 14: no step
+    };
+    for (const TTake& take : takes)
+        EXPECT_EQ(timer.TakeDue(Origin + take.At, take.UpTo), take.Due) << take.At.count() << " ms";
+}
+
 TEST(TickTimerTest, AStallLongerThanTheCatchUpLetsTheOlderTicksGoAndKeepsTheGrid)
 {
     TTickTimer timer(nullptr, WM_APP);
