@@ -617,8 +617,9 @@ void TLightBarWindow::closeEvent(QCloseEvent* event)
                 dialog->reject();
         return event->ignore();
     }
-    // A settings file that cannot be written keeps the window open.
-    if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
+    // A settings file that cannot be written keeps the window open, unless the user said to leave.
+    bool mayClose = false;
+    if (FForm != nullptr && !(Dispatch([&] { mayClose = FForm->FormClose(); }) && mayClose))
         return event->ignore();
     // The form is done: nothing queued may reach it or its pixels any more.
     SetTimer(TTimerState::Disabled);

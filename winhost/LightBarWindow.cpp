@@ -281,10 +281,13 @@ void TLightBarWindow::DeliverDueTicks()
         Call([this] { FForm->TMmainTimer(); });
 }
 
+// Shown at once: WM_PAINT waits for a queue without posted messages, and on a busy machine the
+// next tick message is often there already, so a step would reach the screen only with the next.
 LRESULT TLightBarWindow::OnRequestedPaint()
 {
     FRepaintRequested = false;
     Dispatch([this] { FForm->FormPaint(); });
+    UpdateWindow(FWindow);
     return 0;
 }
 
