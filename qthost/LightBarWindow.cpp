@@ -309,6 +309,9 @@ bool TLightBarWindow::AskYesNo(const std::string& question)
 {
     const TModalLoop modal(*this);
     const bool yes = ShowQuestion(QString::fromStdString(question));
+    // Without a window manager nothing hands the keyboard back, and the user answered with it:
+    // the next Ctrl+Q must reach the window.
+    activateWindow();
     AskPointer();
     return yes;
 }
