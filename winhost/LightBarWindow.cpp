@@ -576,7 +576,7 @@ void TLightBarWindow::PlayCue(TCueSide side, const TTone& tone)
 {
     const THostAudio::TClock::time_point now = THostAudio::TClock::now();
     if (FTimer->IsRunning())
-        FCueLag = std::clamp<THostAudio::TClock::duration>(now - FTimer->DueAfter(0), {},
+        FCueLag = std::clamp<THostAudio::TClock::duration>(now - FTimer->LastWorkDue(), {},
                                                            std::chrono::milliseconds(TickMilliseconds));
     FAudio.Play(side, tone, now + FHalfRefresh);
 }
@@ -591,7 +591,7 @@ void TLightBarWindow::AnnounceNextCue()
     const THostAudio::TClock::time_point now = THostAudio::TClock::now();
     const std::optional<TComingCue> coming = FTimer->IsRunning() ? FForm->NextCue() : std::nullopt;
     if (coming)
-        FAudio.Expect(coming->Cue, FTimer->DueAfter(coming->Ticks) + FCueLag + FHalfRefresh);
+        FAudio.Expect(coming->Cue, FTimer->WorkDueAfter(coming->Ticks) + FCueLag + FHalfRefresh);
     else
         FAudio.Expect(std::nullopt, now);
 }

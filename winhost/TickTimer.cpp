@@ -51,7 +51,7 @@ void TTickTimer::Start(TClock::time_point now)
     // Relative due time in 100 ns units: the first tick one period from now.
     LARGE_INTEGER due{};
     due.QuadPart = -10000LL * TickMilliseconds;
-    FOrigin = FLastWorkAt = now;
+    FOrigin = FLastWorkAt = FLastWorkDue = now;
     FTaken = FLastWork = 0;
     FRunning = SetWaitableTimer(FTimer, &due, TickMilliseconds, nullptr, nullptr, FALSE) != 0;
 }
@@ -64,16 +64,23 @@ int TTickTimer::TakeDue(TClock::time_point now, int upTo)
     FTaken = std::max(FTaken, due - MaxCatchUpTicks);
     int count = int(std::clamp<std::int64_t>(due - FTaken, 0, upTo));
     // A step owed right after the last one would show its lamp for a moment only: it comes no
-    // sooner than half its ticks after that one, so a late sweep catches up at twice its speed.
+    // sooner than three quarters of its ticks after that one: a late sweep catches up a third
+    // faster than it runs, and every lamp stays lit long enough to be seen.
     const std::int64_t work = FTaken + upTo;
-    if (count == upTo && now < FLastWorkAt + (work - FLastWork) * Period / 2)
+    if (count == upTo && now < ReleaseOf(work))
         --count;
     if (count == upTo) {
+        FLastWorkDue = ReleaseOf(work);
         FLastWork = work;
         FLastWorkAt = now;
     }
     FTaken += count;
     return count;
+}
+
+TTickTimer::TClock::time_point TTickTimer::ReleaseOf(std::int64_t work) const
+{
+    return std::max(FOrigin + work * Period, FLastWorkAt + (work - FLastWork) * Period * 3 / 4);
 }
 
 void TTickTimer::Stop()

@@ -36,15 +36,19 @@ public:
     void TickDelivered() { FTickQueued = false; }
     // While running: how many ticks to deliver now, of those due by now and not yet taken, but
     // at most upTo (the ticks up to the one that does work): the rest stay owed for the next
-    // tick message, so that a late window catches up one step at a time, each step half its
-    // period after the last at the soonest. The ticks keep to a grid from Start, however late
+    // tick message, so that a late window catches up one step at a time, each step three
+    // quarters of its period after the last at the soonest. The ticks keep to a grid from Start, however late
     // they are handled.
     int TakeDue(TClock::time_point now, int upTo);
-    // While running: when the tick ticksAhead after the last one taken is due.
-    TClock::time_point DueAfter(int ticksAhead) const { return FOrigin + (FTaken + ticksAhead) * Period; }
+    // While running: when the tick ticksAhead after the last one taken will be given out, if it
+    // is the next that does work: when it is due, or later while a late sweep catches up.
+    TClock::time_point WorkDueAfter(int ticksAhead) const { return ReleaseOf(FTaken + ticksAhead); }
+    // When the last tick taken that did work was to be given out (WorkDueAfter's answer for it).
+    TClock::time_point LastWorkDue() const { return FLastWorkDue; }
 
 private:
     void Run();
+    TClock::time_point ReleaseOf(std::int64_t work) const;
 
     HWND FWindow;
     UINT FMessage;
@@ -55,6 +59,7 @@ private:
     std::int64_t FTaken = 0;
     std::int64_t FLastWork = 0; // the last tick taken that did work, and when
     TClock::time_point FLastWorkAt;
+    TClock::time_point FLastWorkDue;
     std::atomic<bool> FTickQueued{false};
     std::thread FThread;
 };

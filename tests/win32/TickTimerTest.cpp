@@ -33,23 +33,26 @@ TEST(TickTimerTest, LateTicksComeTogetherUpToTheWorkAndTheRestWithTheNextMessage
     };
     for (const TTake& take : takes)
         EXPECT_EQ(timer.TakeDue(Origin + take.At, take.UpTo), take.Due) << take.At.count() << " ms";
-    EXPECT_EQ(timer.DueAfter(1), Origin + 300ms);
+    EXPECT_EQ(timer.WorkDueAfter(1), Origin + 300ms);
 }
 
 // Steps every 4 ticks (40 ms); a stall until 125 ms owes two of them.
-TEST(TickTimerTest, AnOwedStepComesNoSoonerThanHalfItsTicksAfterTheLast)
+TEST(TickTimerTest, AnOwedStepComesNoSoonerThanThreeQuartersOfItsTicksAfterTheLast)
 {
     TTickTimer timer(nullptr, WM_APP);
     timer.Start(Origin);
     const TTake takes[] = {
         {47ms, 4, 4},  // the step of tick 4
         {125ms, 4, 4}, // the step of tick 8, late
-        {126ms, 4, 3}, // tick 12 steps too, but only 20 ms after the last: held
-        {135ms, 1, 0}, {145ms, 1, 1}, // now
-        {146ms, 4, 2}, // 13, 14: no step
+        {126ms, 4, 3}, // tick 12 steps too, but not 30 ms after the last: held
+        {135ms, 1, 0}, {154ms, 1, 0}, {155ms, 1, 1}, // now
+        {156ms, 4, 3},                                // 13, 14, 15: no step
     };
     for (const TTake& take : takes)
         EXPECT_EQ(timer.TakeDue(Origin + take.At, take.UpTo), take.Due) << take.At.count() << " ms";
+    // What a cue is timed by: when each step was, and will be, given out.
+    EXPECT_EQ(timer.LastWorkDue(), Origin + 155ms);
+    EXPECT_EQ(timer.WorkDueAfter(1), Origin + 185ms);
 }
 
 TEST(TickTimerTest, AStallLongerThanTheCatchUpLetsTheOlderTicksGoAndKeepsTheGrid)
