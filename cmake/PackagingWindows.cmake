@@ -1,5 +1,5 @@
 # The Windows packages, built by the target windows_packages into <build>/packages/:
-# a portable zip per architecture (the program, README, LICENSE) and, for x86_64, an
+# a portable zip per architecture (the program, the users' README in CRLF, LICENSE) and, for x86_64, an
 # NSIS installer (Debian: nsis).
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   set(VislampWindowsArchitecture win64)
@@ -15,11 +15,11 @@ add_custom_command(OUTPUT ${VislampZip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VislampStaging}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VislampStaging} ${VislampPackages}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:vislamp> ${VislampStaging}/vislamp.exe
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${VislampStaging}/README.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${VislampStaging}/README.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${VislampStaging}/LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E rm -f ${VislampZip}
   COMMAND ${CMAKE_COMMAND} -E chdir ${VislampStaging}/.. ${CMAKE_COMMAND} -E tar cf ${VislampZip} --format=zip ${VislampPackageName}
-  DEPENDS vislamp ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  DEPENDS vislamp ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
   COMMENT "Packing ${VislampPackageName}.zip"
   VERBATIM)
 set(VislampPackageFiles ${VislampZip})

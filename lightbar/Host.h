@@ -97,6 +97,9 @@ public:
     // ticks and repaints keep reaching the window while the dialog runs.
     virtual bool RunSettingsDialog(TLampSettings& settings) = 0;
     virtual void RunVersionDialog() = 0;
+    // Modal, titled "Vislamp": a UTF-8 question answered yes or no; true for yes. No is the
+    // default answer (Enter), and what ending the box any other way gives.
+    virtual bool AskYesNo(const std::string& question) = 0;
     // Closes the window the normal way, which calls FormClose; not before the call that
     // asked for it has returned.
     virtual void CloseWindow() = 0;
@@ -130,9 +133,10 @@ public:
 
     // Once, before the window is first shown; sizes the screen surface to ScreenSize().
     virtual void FormCreate() = 0;
-    // When the window is asked to close. A throw means the settings could not be written:
-    // the window stays open, and a later close tries again.
-    virtual void FormClose() = 0;
+    // When the window is asked to close; true when it may. Settings that cannot be written
+    // keep it open (false), unless the user chose to quit without them (AskYesNo); a later
+    // close tries again. A throw keeps it open too.
+    virtual bool FormClose() = 0;
     // For each RequestRepaint (coalesced); also what an exposed area is drawn from, through
     // Screen(), never by calling this.
     virtual void FormPaint() = 0;

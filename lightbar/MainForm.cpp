@@ -4,6 +4,7 @@
 #include "toolkit/Exception.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 TVislampForm::TVislampForm(THost& host, TArtwork artwork, std::string settingsFileName)
@@ -114,16 +115,21 @@ int TVislampForm::ComputeLampGap() const
     return (FRowSpan - LampSize * lamps.Count + 2 * LampSize) / (lamps.Count - 1);
 }
 
-void TVislampForm::FormClose()
+bool TVislampForm::FormClose()
 {
     StopSweep();
     try {
         SaveSettings();
-    } catch (const TException&) {
+        return true;
+    } catch (const TException& error) {
+        // Staying keeps what the user set, but a file that can never be written must not trap
+        // a full-screen window on top: leaving without it is the user's choice, never the default.
+        if (FHost.AskYesNo(std::string(error.what()) + "\n\n" + std::string(QuitWithoutSavingQuestion)))
+            return true;
         // The window stays open: show it idle, every region fresh from the back buffer.
         FPaintState = TPaintState::Whole;
         FHost.RequestRepaint();
-        throw;
+        return false;
     }
 }
 

@@ -50,9 +50,19 @@ struct TCommandLine {
     std::string Error; // empty when the arguments were understood
 };
 
-// The arguments after the program's name. Single-dash arguments belong to the platform's
-// toolkit and are passed over.
-TCommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+// Whose conventions the command line follows. Beside a toolkit (Qt), single-dash arguments are
+// the toolkit's own and are passed over. On Windows nothing else reads them: every argument not
+// understood is an error, and /? asks for the help as --help does.
+enum class TArgumentConvention { Toolkit, Windows };
 
-// The text --help prints.
-extern const std::string_view CommandLineHelp;
+// The arguments after the program's name.
+TCommandLine ParseCommandLine(std::span<const std::string_view> arguments,
+                              TArgumentConvention convention = TArgumentConvention::Toolkit);
+
+// How the help is laid out: in aligned columns for a terminal's fixed-width font, or one option
+// to a line with its description indented below it, for a message box's proportional font.
+enum class THelpLayout { Columns, Lines };
+std::string CommandLineHelpText(THelpLayout layout, TArgumentConvention convention);
+
+// The text --help prints in a terminal.
+extern const std::string CommandLineHelp;

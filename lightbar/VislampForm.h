@@ -35,6 +35,8 @@ static_assert(std::ranges::all_of(SpeedPeriods, [](int period) { return period %
 
 inline constexpr std::array<std::string_view, 7> MenuCaptions{"終了", "開始",   "停止",          "速度",
                                                               "設定", "全てON", "バージョン情報"};
+// Asked below the reason when the settings file cannot be written at closing.
+inline constexpr std::string_view QuitWithoutSavingQuestion = "設定を保存せずに終了しますか？";
 
 inline constexpr TColor GaugePanelColor = Rgb(113, 111, 100);
 inline constexpr TColor DisabledCaptionColor = Rgb(80, 80, 80);
@@ -55,9 +57,9 @@ public:
 
     // Window events, called by the host (the rules are in Host.h).
     void FormCreate() override;
-    // Stops the sweep and writes the settings; throws TException when the file
-    // cannot be written, in which case the window must stay open.
-    void FormClose() override;
+    // Stops the sweep and writes the settings. When the file cannot be written the user is
+    // asked whether to quit without saving; the default answer keeps the window open.
+    bool FormClose() override;
     void FormPaint() override;
     void TMmainTimer() override;
     int TicksUntilWork() const override;

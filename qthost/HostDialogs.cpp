@@ -4,6 +4,7 @@
 #include "dialogs/VersionDlg.h"
 #include "qthost/Resources.h"
 
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -35,4 +36,13 @@ void RunVersionDialog(QWidget* parent)
     RegisterResources();
     TVersionForm form(parent);
     ExecOnTop(form);
+}
+
+bool AskYesNo(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vislamp"), question, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return ExecOnTop(box) == QMessageBox::Yes;
 }

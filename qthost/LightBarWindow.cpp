@@ -307,6 +307,17 @@ void TLightBarWindow::RunVersionDialog()
     AskPointer();
 }
 
+bool TLightBarWindow::AskYesNo(const std::string& question)
+{
+    const TModalLoop modal(*this);
+    const bool yes = ShowQuestion(QString::fromStdString(question));
+    // Without a window manager nothing hands the keyboard back, and the user answered with it:
+    // the next Ctrl+Q must reach the window.
+    activateWindow();
+    AskPointer();
+    return yes;
+}
+
 void TLightBarWindow::CloseWindow()
 {
     close();
@@ -402,6 +413,11 @@ TCursorOverrides& TLightBarWindow::Cursors()
 void TLightBarWindow::ShowError(const QString& message)
 {
     QMessageBox::critical(this, QStringLiteral("Vislamp"), message);
+}
+
+bool TLightBarWindow::ShowQuestion(const QString& question)
+{
+    return ::AskYesNo(this, question);
 }
 
 // Every call into the form goes through here, after the ticks that are due.
@@ -606,8 +622,9 @@ void TLightBarWindow::closeEvent(QCloseEvent* event)
                 dialog->reject();
         return event->ignore();
     }
-    // A settings file that cannot be written keeps the window open.
-    if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
+    // A settings file that cannot be written keeps the window open, unless the user said to leave.
+    bool mayClose = false;
+    if (FForm != nullptr && !(Dispatch([&] { mayClose = FForm->FormClose(); }) && mayClose))
         return event->ignore();
     // The form is done: nothing queued may reach it or its pixels any more.
     SetTimer(TTimerState::Disabled);

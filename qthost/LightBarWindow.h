@@ -45,6 +45,7 @@ public:
     void SetStayOnTop(TStayOnTop stayOnTop) override;
     bool RunSettingsDialog(TLampSettings& settings) override;
     void RunVersionDialog() override;
+    bool AskYesNo(const std::string& question) override;
     void CloseWindow() override;
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
@@ -56,6 +57,8 @@ public:
 protected:
     // The application's standard error box; tests replace it so that no modal box stops them.
     virtual void ShowError(const QString& message);
+    // The application's yes/no box; tests replace it as they do the error box.
+    virtual bool ShowQuestion(const QString& question);
 
     QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;

@@ -193,6 +193,10 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName)
 int ReplaceFileContent(const std::string& fileName, std::span<const std::string> lines)
 {
     const std::wstring target = ResolveTarget(WideFromUtf8(fileName));
+    // Windows refuses to replace a read-only file and Wine replaces it silently: the attribute decides.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return int(ERROR_ACCESS_DENIED);
     const std::wstring namePrefix = TemporaryNamePrefix(target);
     RemoveAbandonedTemporaries(namePrefix);
     const TTemporary temporary = CreateTemporary(namePrefix);

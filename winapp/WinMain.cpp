@@ -73,14 +73,14 @@ TCommandLine ReadCommandLine()
         arguments.push_back(Utf8FromWide(wide[i]));
     LocalFree(wide);
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    return ParseCommandLine(views);
+    return ParseCommandLine(views, TArgumentConvention::Windows);
 }
 
 // A GUI program has no console: the usage goes in a box, with the error above it if there is one.
 int ShowUsage(const TCommandLine& commandLine)
 {
     std::string text = commandLine.Error.empty() ? std::string() : "vislamp: " + commandLine.Error + "\n\n";
-    text += CommandLineHelp;
+    text += CommandLineHelpText(THelpLayout::Lines, TArgumentConvention::Windows);
     MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"Vislamp",
                 MB_OK | (commandLine.Error.empty() ? MB_ICONINFORMATION : MB_ICONERROR));
     return commandLine.Help ? 0 : 2;

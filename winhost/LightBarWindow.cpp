@@ -49,6 +49,27 @@ HCURSOR LoadHandCursor(HINSTANCE instance, const wchar_t* name)
     return cursor;
 }
 
+// The cursor override is application-wide: while it is set, every window of this thread shows
+// it (a dialog, a message box, the main window's disabled face behind them), whatever cursor
+// the window itself chose just before.
+HCURSOR ApplicationCursor = nullptr;
+
+LRESULT CALLBACK KeepApplicationCursor(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_SETCURSOR && ApplicationCursor != nullptr)
+        SetCursor(ApplicationCursor);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Ended as cancelled: a message box answers no, a dialog Cancel.
+BOOL CALLBACK EndOwnedDialog(HWND window, LPARAM owner)
+{
+    if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner))
+        EndDialog(window, IDCANCEL);
+    return TRUE;
+}
+
 } // namespace
 
 // Counts a dialog or message box of the host for as long as it runs; when the last one ends,
@@ -82,11 +103,15 @@ TLightBarWindow::TLightBarWindow(HINSTANCE instance)
         throw TException("ウィンドウを作成できません");
     SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProcedure));
-    FTimer = std::make_unique<TTickTimer>(FWindow, TickMessage, TickMilliseconds);
+    FTimer = std::make_unique<TTickTimer>(FWindow, TickMessage);
+    FCursorHook = SetWindowsHookExW(WH_CALLWNDPROCRET, &KeepApplicationCursor, nullptr, GetCurrentThreadId());
 }
 
 TLightBarWindow::~TLightBarWindow()
 {
+    ApplicationCursor = nullptr;
+    if (FCursorHook != nullptr)
+        UnhookWindowsHookEx(FCursorHook);
     FTimer.reset();
     FForm = nullptr;
     if (IsWindow(FWindow))
@@ -145,10 +170,18 @@ LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
-// Every call into the form goes through here: an exception is shown and the message
-// loop goes on, and whatever the form changed on its surface is presented.
+// Every call into the form goes through here, after the ticks that are due.
 template <typename TAction>
 bool TLightBarWindow::Dispatch(TAction&& action)
+{
+    DeliverDueTicks();
+    return Call(action);
+}
+
+// An exception is shown and the message loop goes on, and whatever the form changed on its
+// surface is presented.
+template <typename TAction>
+bool TLightBarWindow::Call(TAction&& action)
 {
     if (FForm == nullptr)
         return false;
@@ -236,15 +269,29 @@ void TLightBarWindow::PaintRect(HDC context, const RECT& rect) const
 LRESULT TLightBarWindow::OnTick()
 {
     FTimer->TickDelivered();
-    if (FTimer->IsRunning())
-        Dispatch([this] { FForm->TMmainTimer(); });
+    DeliverDueTicks();
     return 0;
 }
 
+// On a busy machine a tick message waits in the queue past the next period, and no second one
+// is posted meanwhile: the ticks due since are delivered together, up to the next that does
+// work, and those after it with the next message, so that each step is still painted.
+void TLightBarWindow::DeliverDueTicks()
+{
+    if (FForm == nullptr)
+        return;
+    const int due = FTimer->TakeDue(TTickTimer::TClock::now(), FForm->TicksUntilWork());
+    for (int tick = 0; tick < due && FTimer->IsRunning() && FForm != nullptr; ++tick)
+        Call([this] { FForm->TMmainTimer(); });
+}
+
+// Shown at once: WM_PAINT waits for a queue without posted messages, and on a busy machine the
+// next tick message is often there already, so a step would reach the screen only with the next.
 LRESULT TLightBarWindow::OnRequestedPaint()
 {
     FRepaintRequested = false;
     Dispatch([this] { FForm->FormPaint(); });
+    UpdateWindow(FWindow);
     return 0;
 }
 
@@ -329,6 +376,10 @@ LRESULT TLightBarWindow::OnAfterDialogs()
 {
     if (FDialogsOpen > 0)
         return 0;
+    if (FCloseDeferred) {
+        FCloseDeferred = false;
+        return OnClose();
+    }
     if (FScreenChangeDeferred)
         OnDisplayChange();
     if (PointerPosition() == PointerOffWindow)
@@ -364,8 +415,11 @@ LRESULT TLightBarWindow::OnSetCursor(WPARAM wParam, LPARAM lParam)
 
 LRESULT TLightBarWindow::OnClose()
 {
-    // A settings file that cannot be written keeps the window open.
-    if (FForm != nullptr && !Dispatch([this] { FForm->FormClose(); }))
+    if (FDialogsOpen > 0)
+        return DeferClose();
+    // A settings file that cannot be written keeps the window open, unless the user said to leave.
+    bool mayClose = false;
+    if (FForm != nullptr && !(Dispatch([&] { mayClose = FForm->FormClose(); }) && mayClose))
         return 0;
     // The form is done: nothing queued may reach it or its pixels any more.
     FTimer->Stop();
@@ -374,10 +428,26 @@ LRESULT TLightBarWindow::OnClose()
     return 0;
 }
 
-// Nothing here stands in the way of logging off; the closing comes with WM_ENDSESSION.
+// Closing under a running dialog or box would pull the form out from under the call that opened
+// it: they end as cancelled, and the close comes once that call has returned.
+LRESULT TLightBarWindow::DeferClose()
+{
+    FCloseDeferred = true;
+    EnumThreadWindows(GetCurrentThreadId(), &EndOwnedDialog, reinterpret_cast<LPARAM>(FWindow));
+    return 0;
+}
+
+// Nothing here stands in the way of logging off, and the closing comes with WM_ENDSESSION,
+// except while a dialog or box runs: once the session ends the process may go at any moment,
+// and the close must wait until the dialog's call has returned. So the logoff waits: the
+// dialog ends as cancelled and the window closes the normal way, settings written; with the
+// program gone the system goes on with the logoff.
 LRESULT TLightBarWindow::OnQueryEndSession()
 {
-    return TRUE;
+    if (FDialogsOpen == 0)
+        return TRUE;
+    DeferClose();
+    return FALSE;
 }
 
 // The session ends once this returns: close the normal way, settings written, now.
@@ -452,10 +522,14 @@ void TLightBarWindow::RequestRepaint()
 void TLightBarWindow::SetCursorOverride(TCursorOverride cursor)
 {
     FCursorOverride = cursor;
-    // The cursor changes at once, not at the pointer's next move, as an application-wide override does.
+    ApplicationCursor = cursor == TCursorOverride::None ? nullptr : FHandCursors[int(cursor) - 1];
+    // The cursor changes at once, not at the pointer's next move, over whichever of our windows it is.
     POINT position{};
-    if (GetCursorPos(&position) && WindowFromPoint(position) == FWindow)
-        SendMessageW(FWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(FWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    const HWND under = GetCursorPos(&position) ? WindowFromPoint(position) : nullptr;
+    if (under == nullptr || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId())
+        return;
+    const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(position.x, position.y));
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(LOWORD(hit), WM_MOUSEMOVE));
 }
 
 void TLightBarWindow::SetStayOnTop(TStayOnTop stayOnTop)
@@ -477,6 +551,15 @@ void TLightBarWindow::RunVersionDialog()
     const TDialogScope dialog(*this);
     ::RunVersionDialog(FInstance, FWindow);
     TakeBackKeyboard();
+}
+
+bool TLightBarWindow::AskYesNo(const std::string& question)
+{
+    const TDialogScope dialog(*this);
+    const int answer = MessageBoxW(FWindow, WideFromUtf8(question).c_str(), L"Vislamp",
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    TakeBackKeyboard();
+    return answer == IDYES;
 }
 
 // The system activates the owner of a dialog that closes, but not always before the next
@@ -524,7 +607,7 @@ void TLightBarWindow::PlayCue(TCueSide side, const TTone& tone)
 {
     const THostAudio::TClock::time_point now = THostAudio::TClock::now();
     if (FTimer->IsRunning())
-        FCueLag = std::clamp<THostAudio::TClock::duration>(now - FTimer->DueAfter(0, now), {},
+        FCueLag = std::clamp<THostAudio::TClock::duration>(now - FTimer->LastWorkDue(), {},
                                                            std::chrono::milliseconds(TickMilliseconds));
     FAudio.Play(side, tone, now + FHalfRefresh);
 }
@@ -539,7 +622,7 @@ void TLightBarWindow::AnnounceNextCue()
     const THostAudio::TClock::time_point now = THostAudio::TClock::now();
     const std::optional<TComingCue> coming = FTimer->IsRunning() ? FForm->NextCue() : std::nullopt;
     if (coming)
-        FAudio.Expect(coming->Cue, FTimer->DueAfter(coming->Ticks, now) + FCueLag + FHalfRefresh);
+        FAudio.Expect(coming->Cue, FTimer->WorkDueAfter(coming->Ticks) + FCueLag + FHalfRefresh);
     else
         FAudio.Expect(std::nullopt, now);
 }

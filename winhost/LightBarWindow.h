@@ -45,6 +45,7 @@ public:
     void SetStayOnTop(TStayOnTop stayOnTop) override;
     bool RunSettingsDialog(TLampSettings& settings) override;
     void RunVersionDialog() override;
+    bool AskYesNo(const std::string& question) override;
     void CloseWindow() override;
     TSize MeasureText(const std::string& text) override;
     void DrawText(TBitmap& target, TPoint topLeft, const std::string& text, TColor color) override;
@@ -84,6 +85,7 @@ private:
     LRESULT OnSystemKeyDown(WPARAM virtualKey, LPARAM lParam);
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
     LRESULT OnClose();
+    LRESULT DeferClose();
     LRESULT OnQueryEndSession();
     LRESULT OnEndSession(WPARAM ending);
     LRESULT OnDestroy();
@@ -91,6 +93,9 @@ private:
     // False when the action threw; the error has been shown then.
     template <typename TAction>
     bool Dispatch(TAction&& action);
+    template <typename TAction>
+    bool Call(TAction&& action);
+    void DeliverDueTicks();
     void PresentScreenChanges();
     void PaintRect(HDC context, const RECT& rect) const;
     // One box at a time: ticks and repaints keep coming while it is open, and an error that
@@ -112,6 +117,8 @@ private:
     // Dialogs and message boxes of ours running now; a screen change waits until none does.
     int FDialogsOpen = 0;
     bool FScreenChangeDeferred = false;
+    bool FCloseDeferred = false;
+    HHOOK FCursorHook = nullptr;
     HCURSOR FHandCursors[2] = {nullptr, nullptr};
     TCursorOverride FCursorOverride = TCursorOverride::None;
     THostText FText;

@@ -44,6 +44,7 @@ private:
     void FormCreate() override;
     void OnCommand(int id, int notification) override;
     void CreateControls();
+    void PutTabStopOnCheckedColor();
     void ApplyChanges();
 
     TLampSettings& FSettings;
@@ -84,7 +85,22 @@ void TSettingForm::FormCreate()
     // An unknown colour checks no button.
     if (IsLampColor(FColor))
         CheckRadioButton(FDialog, Rorange, Rblue, Rorange + FColor);
+    PutTabStopOnCheckedColor();
     FocusControl(FOk);
+}
+
+// The dialog manager enters the radio group at its tab stop, and Wine's checks the button that
+// gets the focus: with the stop on the checked button, tabbing through never changes the colour.
+void TSettingForm::PutTabStopOnCheckedColor()
+{
+    if (!IsLampColor(FColor))
+        return;
+    for (int id = Rorange; id <= Rblue; ++id) {
+        const HWND button = GetDlgItem(FDialog, id);
+        const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
+        SetWindowLongPtrW(button, GWL_STYLE,
+                          id == Rorange + FColor ? style | WS_TABSTOP : style & ~LONG_PTR(WS_TABSTOP));
+    }
 }
 
 void TSettingForm::OnCommand(int id, int notification)
@@ -92,9 +108,12 @@ void TSettingForm::OnCommand(int id, int notification)
     if (notification != BN_CLICKED)
         return;
     switch (id) {
-    case Rorange: FColor = 0; break;
-    case Rgreen: FColor = 1; break;
-    case Rblue: FColor = 2; break;
+    case Rorange:
+    case Rgreen:
+    case Rblue:
+        FColor = id - Rorange;
+        PutTabStopOnCheckedColor();
+        break;
     case BTNok:
         ApplyChanges();
         Close(IDOK);

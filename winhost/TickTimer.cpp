@@ -4,6 +4,8 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
+
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
@@ -21,10 +23,9 @@ HANDLE CreatePeriodicTimer()
 
 } // namespace
 
-TTickTimer::TTickTimer(HWND window, UINT message, int periodMilliseconds)
+TTickTimer::TTickTimer(HWND window, UINT message)
     : FWindow(window),
       FMessage(message),
-      FPeriod(periodMilliseconds),
       FTimer(CreatePeriodicTimer()),
       FQuit(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
@@ -43,22 +44,43 @@ TTickTimer::~TTickTimer()
     CloseHandle(FTimer);
 }
 
-void TTickTimer::Start()
+void TTickTimer::Start(TClock::time_point now)
 {
     if (FRunning)
         return;
     // Relative due time in 100 ns units: the first tick one period from now.
     LARGE_INTEGER due{};
-    due.QuadPart = -10000LL * FPeriod;
-    FOrigin = TClock::now();
-    FRunning = SetWaitableTimer(FTimer, &due, FPeriod, nullptr, nullptr, FALSE) != 0;
+    due.QuadPart = -10000LL * TickMilliseconds;
+    FOrigin = FLastWorkAt = FLastWorkDue = now;
+    FTaken = FLastWork = 0;
+    FRunning = SetWaitableTimer(FTimer, &due, TickMilliseconds, nullptr, nullptr, FALSE) != 0;
 }
 
-TTickTimer::TClock::time_point TTickTimer::DueAfter(int ticksAhead, TClock::time_point now) const
+int TTickTimer::TakeDue(TClock::time_point now, int upTo)
 {
-    const std::chrono::milliseconds period(FPeriod);
-    const auto dueByNow = now < FOrigin ? 0 : (now - FOrigin) / period;
-    return FOrigin + (dueByNow + ticksAhead) * period;
+    if (!FRunning || now < FOrigin)
+        return 0;
+    const std::int64_t due = (now - FOrigin) / Period;
+    FTaken = std::max(FTaken, due - MaxCatchUpTicks);
+    int count = int(std::clamp<std::int64_t>(due - FTaken, 0, upTo));
+    // A step owed right after the last one would show its lamp for a moment only: it comes no
+    // sooner than three quarters of its ticks after that one: a late sweep catches up a third
+    // faster than it runs, and every lamp stays lit long enough to be seen.
+    const std::int64_t work = FTaken + upTo;
+    if (count == upTo && now < ReleaseOf(work))
+        --count;
+    if (count == upTo) {
+        FLastWorkDue = ReleaseOf(work);
+        FLastWork = work;
+        FLastWorkAt = now;
+    }
+    FTaken += count;
+    return count;
+}
+
+TTickTimer::TClock::time_point TTickTimer::ReleaseOf(std::int64_t work) const
+{
+    return std::max(FOrigin + work * Period, FLastWorkAt + (work - FLastWork) * Period * 3 / 4);
 }
 
 void TTickTimer::Stop()

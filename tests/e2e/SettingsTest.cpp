@@ -1,6 +1,7 @@
 #include "Fixture.h"
 #include "SettingsFile.h"
 
+#include <X11/keysym.h>
 #include <signal.h>
 
 #include <filesystem>
@@ -62,16 +63,34 @@ namespace {
         EXPECT_EQ(PrefValue(*settings, "Num"), "38");
     }
 
-    // A write the system refuses is shown in an error box and the window stays open.
-    TEST_F(TSettingsTest, RefusedWriteShowsAnErrorBoxAndTheWindowStays)
+    // A write the system refuses is told in a box that asks whether to quit without saving: the
+    // default answer keeps the window, and the user can still leave, with the keyboard alone.
+    TEST_F(TSettingsTest, RefusedWriteAsksAndTheUserCanStayOrQuitWithoutSaving)
     {
         std::filesystem::create_directory(FRun.SettingsBesideExe());
         const pid_t pid = StartShown();
         FRun.Signal(pid, SIGTERM);
 
-        EXPECT_TRUE(FRun.WaitForWindowTitled(pid, ErrorBoxTitle)) << "no error box appeared";
+        const auto box = FRun.WaitForWindowTitled(pid, ErrorBoxTitle, 30s);
+        ASSERT_TRUE(box) << "no box appeared";
+        ASSERT_TRUE(WaitUntil([&] { return FXvfb.FocusedTopLevel() == box->Id; }, 20s))
+            << "the box never had the keyboard";
+        FXvfb.TypeKey(XK_Return);
+        EXPECT_TRUE(WaitUntil([&] { return !FRun.WaitForWindowTitled(pid, ErrorBoxTitle, 0ms); }, 20s));
         EXPECT_TRUE(FRun.Running(pid)) << "the program ended with status " << FRun.WaitForExit(pid, 0ms).value_or(-1);
-        EXPECT_TRUE(FRun.WaitForMainWindow(pid, 0ms)) << "the main window went away";
+        const auto mainWindow = FRun.WaitForMainWindow(pid, 0ms);
+        ASSERT_TRUE(mainWindow) << "the main window went away";
+
+        ASSERT_TRUE(WaitUntil([&] { return FXvfb.FocusedTopLevel() == mainWindow->Id; }, 20s))
+            << "the main window never took the keyboard back";
+        FXvfb.TypeKey(XK_q, TModifier::Control);
+        const auto again = FRun.WaitForWindowTitled(pid, ErrorBoxTitle, 30s);
+        ASSERT_TRUE(again) << "no box at the second close";
+        ASSERT_TRUE(WaitUntil([&] { return FXvfb.FocusedTopLevel() == again->Id; }, 20s));
+        // From the default answer to the other one, and press it.
+        FXvfb.TypeKey(XK_Tab);
+        FXvfb.TypeKey(XK_space);
+        EXPECT_EQ(FRun.WaitForExit(pid, 30s), 0);
         EXPECT_TRUE(std::filesystem::is_directory(FRun.SettingsBesideExe()));
     }
 

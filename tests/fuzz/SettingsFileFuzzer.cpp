@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(form.SettingsFileName() == fileName, "settings file not beside the executable");
     const TSettingsValues values = ValuesOf(form);
     CheckInRange(values);
-    form.FormClose();
+    Require(form.FormClose(), "the save was refused");
 
     CheckSavedFile(fileName, input, values);
     Require(std::distance(fs::directory_iterator(directory.Path()), fs::directory_iterator()) == 1,

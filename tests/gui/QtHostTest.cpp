@@ -62,6 +62,7 @@ public:
     std::vector<TRect> ChangesOnMove;
     std::string MoveError;
     bool RefuseClose = false;
+    bool StayOpen = false;
     bool VisibleAtCreate = true;
     QRect GeometryAtCreate;
 
@@ -72,11 +73,12 @@ public:
         GeometryAtCreate = FWindow.geometry();
         Surface.SetSize(FWindow.width(), FWindow.height());
     }
-    void FormClose() override
+    bool FormClose() override
     {
         Calls.push_back("Close");
         if (RefuseClose)
             throw TException("Vislamp.ini に書き込めません");
+        return !StayOpen;
     }
     void FormPaint() override { Calls.push_back("Paint"); }
     void TMmainTimer() override { Calls.push_back("Timer"); }
@@ -148,7 +150,7 @@ protected:
 
     void TearDown() override
     {
-        Form.RefuseClose = false;
+        Form.RefuseClose = Form.StayOpen = false;
         Window.close();
     }
 
@@ -355,6 +357,17 @@ TEST_F(QtHostTest, AFailedFormCloseShowsTheErrorAndKeepsTheWindowOpen)
     EXPECT_FALSE(Window.close());
     EXPECT_TRUE(Window.isVisible());
     EXPECT_EQ(Window.Errors, QStringList{"Vislamp.ini に書き込めません"});
+}
+
+TEST_F(QtHostTest, AFormCloseThatSaysStayKeepsTheWindowOpenWithoutAnError)
+{
+    Form.StayOpen = true;
+    EXPECT_FALSE(Window.close());
+    EXPECT_TRUE(Window.isVisible());
+    EXPECT_TRUE(Window.Errors.isEmpty());
+    Form.StayOpen = false;
+    EXPECT_TRUE(Window.close());
+    EXPECT_EQ(Form.Calls, (TCalls{"Close", "Close"}));
 }
 
 TEST_F(QtHostTest, CloseWindowClosesOnceAndNothingReachesTheFormAfterwards)

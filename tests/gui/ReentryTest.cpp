@@ -56,7 +56,7 @@ public:
     int Ticks = 0;
 
     void FormCreate() override { FScreen.SetSize(8, 8); }
-    void FormClose() override {}
+    bool FormClose() override { return true; }
     void FormPaint() override { throw TException("paint failed"); }
     void TMmainTimer() override
     {

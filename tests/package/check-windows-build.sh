@@ -56,6 +56,14 @@ check_zip() {
   listing=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
   [ "$listing" = "$folder/ $folder/LICENSE.txt $folder/README.txt $folder/vislamp.exe " ] ||
     fail "$zip holds: $listing"
+  # The README is for Windows users: Notepad's line ends, no developers' Markdown.
+  local unpacked readme
+  unpacked=$(mktemp -d)
+  (cd "$unpacked" && cmake -E tar xf "$(realpath "$zip")" "$folder/README.txt")
+  readme="$unpacked/$folder/README.txt"
+  ! grep -qv $'\r$' "$readme" || fail "$zip: README.txt has lines without CRLF"
+  ! grep -qE '^(```|#+ |\|)' "$readme" || fail "$zip: README.txt is Markdown"
+  rm -rf "$unpacked"
 }
 
 check_executable x86_64-w64-mingw32-objdump "$root/win64/winapp/vislamp.exe" pei-x86-64

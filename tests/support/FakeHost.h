@@ -21,6 +21,9 @@ public:
     std::function<bool(TLampSettings&)> SettingsDialog = [](TLampSettings&) { return false; };
     std::function<void()> VersionDialog = [] {};
     int CloseRequests = 0;
+    // Every yes/no question asked, and the answer each gets: no, the default, unless set.
+    std::vector<std::string> Questions;
+    bool Answer = false;
     int CueOpens = 0;
     std::vector<TCueSide> Cues;
     int CueStops = 0;
@@ -46,6 +49,11 @@ public:
     bool RunSettingsDialog(TLampSettings& settings) override { return SettingsDialog(settings); }
     void RunVersionDialog() override { VersionDialog(); }
     void CloseWindow() override { ++CloseRequests; }
+    bool AskYesNo(const std::string& question) override
+    {
+        Questions.push_back(question);
+        return Answer;
+    }
     void OpenCues() override { ++CueOpens; }
     void PlayCue(TCueSide side, const TTone&) override { Cues.push_back(side); }
     void StopCues() override { ++CueStops; }

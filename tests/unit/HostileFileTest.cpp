@@ -5,7 +5,6 @@
 // Each case runs in a child process, so a crash or a hang is reported rather than taken.
 #include "FormFixture.h"
 
-#include "toolkit/Exception.h"
 #include "toolkit/IniFile.h"
 #include "toolkit/SettingsLocation.h"
 
@@ -307,11 +306,9 @@ std::string HostileFileTest::OpenAndClose(TValues& values, std::optional<std::st
     Form = std::make_unique<TFormProbe>(Host, TestArtwork(), SettingsFileName(FPlaces.Bin));
     Form->FormCreate();
     values = {Form->FBarTop, Form->FLampSettings.Color, Form->FLampSettings.Count, Form->FSpeedLevel};
-    try {
-        Form->FormClose();
-    } catch (const TException& exception) {
-        error = exception.what();
-    }
+    // A refused save is told in the question whether to quit without saving, above it.
+    if (!Form->FormClose())
+        error = Host.Questions.empty() ? "kept open without a word" : Host.Questions.back();
     if (dropRoot && (seteuid(0) != 0 || setegid(0) != 0))
         return "cannot return to root";
     return Form->SettingsFileName() == FPlaces.Bin + "Vislamp.ini" ? "" : "settings file " + Form->SettingsFileName();
@@ -338,7 +335,7 @@ std::string HostileFileTest::CheckSaved(const TValues& values, const TFileParts&
 
 std::string HostileFileTest::CheckRefused(const std::string& error, const std::map<std::string, std::string>& before)
 {
-    if (error != FPlaces.Bin + "Vislamp.ini に書き込めません")
+    if (error != FPlaces.Bin + "Vislamp.ini に書き込めません\n\n" + std::string(QuitWithoutSavingQuestion))
         return "refused with \"" + error + "\"";
     return Snapshot(FPlaces.Root) == before ? "" : "the refused close changed a file";
 }

@@ -1,7 +1,9 @@
 // The opt-in session aids: the cue at each end of the row and the limit of passes per set.
 #include "FormFixture.h"
 
+#include <algorithm>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -231,10 +233,12 @@ struct TLineCase {
     std::optional<int> Passes;
     bool Help;
     bool Error;
+    TArgumentConvention Convention = TArgumentConvention::Toolkit;
 };
 
 TEST(CommandLineTest, OptionsAreUnderstoodAndMistakesSaid)
 {
+    constexpr auto Windows = TArgumentConvention::Windows;
     const TLineCase cases[] = {
         {{}, {}, {}, false, false},
         {{"--sound"}, true, {}, false, false},
@@ -242,19 +246,57 @@ TEST(CommandLineTest, OptionsAreUnderstoodAndMistakesSaid)
         {{"--sound", "--passes", "0"}, true, 0, false, false},
         {{"--help"}, {}, {}, true, false},
         {{"-platform", "offscreen"}, {}, {}, false, false}, // the toolkit's own
+        {{"/?"}, {}, {}, false, false},                     // a path, beside a toolkit
         {{"--passes"}, {}, {}, false, true},
         {{"--passes", "many"}, {}, {}, false, true},
         {{"--passes", "-3"}, {}, {}, false, true},
         {{"--pases", "3"}, {}, {}, false, true},
+        // On Windows nothing else claims an argument.
+        {{"--sound", "--passes", "2"}, true, 2, false, false, Windows},
+        {{"/?"}, {}, {}, true, false, Windows},
+        {{"--help"}, {}, {}, true, false, Windows},
+        {{"-x"}, {}, {}, false, true, Windows},
+        {{"/x"}, {}, {}, false, true, Windows},
+        {{"-platform", "offscreen"}, {}, {}, false, true, Windows},
+        {{"--sound", "stray"}, true, {}, false, true, Windows},
     };
     for (const TLineCase& c : cases) {
-        const TCommandLine line = ParseCommandLine(c.Arguments);
-        SCOPED_TRACE(c.Arguments.empty() ? "(none)" : std::string(c.Arguments.front()));
+        const TCommandLine line = ParseCommandLine(c.Arguments, c.Convention);
+        SCOPED_TRACE((c.Arguments.empty() ? "(none)" : std::string(c.Arguments.front()))
+                     + (c.Convention == Windows ? " on Windows" : ""));
         EXPECT_EQ(line.Overrides.Sound, c.Sound);
         EXPECT_EQ(line.Overrides.PassesPerSet, c.Passes);
         EXPECT_EQ(line.Help, c.Help);
         EXPECT_EQ(!line.Error.empty(), c.Error) << line.Error;
     }
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A terminal's fixed-width font shows aligned columns; a message box's proportional font would
+// show spaces used for alignment as ragged gaps, so there each description has its own line.
+TEST(CommandLineTest, HelpFitsATerminalInColumnsAndAMessageBoxInLines)
+{
+    const std::vector<std::string> columns = LinesOf(CommandLineHelp);
+    const auto sound = std::find_if(columns.begin(), columns.end(), [](auto& l) { return l.starts_with("  --sound"); });
+    ASSERT_NE(sound, columns.end());
+    const std::size_t descriptionColumn = sound->find("a short tone");
+    EXPECT_EQ(sound[1].find_first_not_of(' '), descriptionColumn) << "the wrapped part starts under the first";
+    for (const std::string& line : columns)
+        EXPECT_LE(line.size(), 95u) << line;
+
+    const std::string box = CommandLineHelpText(THelpLayout::Lines, TArgumentConvention::Windows);
+    EXPECT_EQ(box.find("  "), std::string::npos) << "no run of spaces: " << box;
+    for (const std::string_view option : {"--sound\n\ta short tone", "--passes N\n\tstop by itself",
+                                           "--help, /?\n\tthis text"})
+        EXPECT_NE(box.find(option), std::string::npos) << option;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The settings file refused on POSIX systems, where only a user other than root is refused.
 #include "FormFixture.h"
 
-#include "toolkit/Exception.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,13 +31,11 @@ TEST_F(FormTest, RefusedWriteNamesTheFileAndStopsTheSweep)
             BecomeNobodyWithConfigIn(config);
             Create();
             Form->ToggleRun();
-            try {
-                Form->FormClose();
-            } catch (const TException& error) {
-                const bool stopped = !Form->FRunning && Host.Timer == TTimerState::Disabled;
-                _exit(error.what() == expected && stopped ? 0 : 3);
-            }
-            _exit(4);
+            if (Form->FormClose())
+                _exit(4);
+            const bool stopped = !Form->FRunning && Host.Timer == TTimerState::Disabled;
+            const bool told = Host.Questions.size() == 1 && Host.Questions[0].starts_with(expected + "\n\n");
+            _exit(told && stopped ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }

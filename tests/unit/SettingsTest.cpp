@@ -54,14 +54,62 @@ INSTANTIATE_TEST_SUITE_P(
         TSettingsCase{"OverflowGivesDefaults", "[Pref]\nPos=99999999999\nNum=0x100000000\n", 515, 1, 38, 6}),
     [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
+// A new file's text with the platform's line ends (LF on Linux, CRLF on Windows) where '|' stands.
+std::string WithNativeLineEnds(std::string text)
+{
+    for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|'))
+        text.replace(bar, 1, NativeLineEnding());
+    return text;
+}
+
 TEST_F(FormTest, FirstCloseWritesTheDefaults)
 {
     Create();
-    Form->FormClose();
-    std::string expected = "[Pref]|Pos=515|Color=1|Num=38|Rate=6|";
-    for (std::size_t bar = expected.find('|'); bar != std::string::npos; bar = expected.find('|'))
-        expected.replace(bar, 1, NativeLineEnding()); // LF on Linux, CRLF on Windows
-    EXPECT_EQ(Dir.Read("Vislamp.ini"), expected);
+    EXPECT_TRUE(Form->FormClose());
+    EXPECT_EQ(Dir.Read("Vislamp.ini"), WithNativeLineEnds("[Pref]|Pos=515|Color=1|Num=38|Rate=6|"));
+    EXPECT_TRUE(Host.Questions.empty());
+}
+
+// A folder in the settings file's place: every save is refused.
+class RefusedSaveTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(Dir.File("Vislamp.ini"));
+        Create();
+    }
+
+    std::string Question() const
+    {
+        return Dir.File("Vislamp.ini") + " に書き込めません\n\n" + std::string(QuitWithoutSavingQuestion);
+    }
+};
+
+TEST_F(RefusedSaveTest, TheDefaultAnswerKeepsTheWindowAndWhatTheUserSet)
+{
+    Form->FormKeyDown(TKey::Up, {});
+    Form->ToggleRun();
+    const int repaints = Host.RepaintRequests;
+    EXPECT_FALSE(Form->FormClose());
+    EXPECT_EQ(Host.Questions, std::vector<std::string>{Question()});
+    EXPECT_EQ(Host.Timer, TTimerState::Disabled);
+    EXPECT_GT(Host.RepaintRequests, repaints);
+
+    // Once the file can be written, the next close saves what was set before, without a question.
+    std::filesystem::remove(Dir.File("Vislamp.ini"));
+    EXPECT_TRUE(Form->FormClose());
+    EXPECT_EQ(Host.Questions.size(), 1u);
+    EXPECT_EQ(Dir.Read("Vislamp.ini"), WithNativeLineEnds("[Pref]|Pos=515|Color=1|Num=38|Rate=7|"));
+}
+
+TEST_F(RefusedSaveTest, EveryRefusedCloseAsksAgainAndYesClosesWithoutWriting)
+{
+    EXPECT_FALSE(Form->FormClose());
+    Host.Answer = true;
+    EXPECT_TRUE(Form->FormClose());
+    EXPECT_EQ(Host.Questions, (std::vector<std::string>{Question(), Question()}));
+    EXPECT_TRUE(std::filesystem::is_directory(Dir.File("Vislamp.ini")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
 TEST_F(FormTest, CloseKeepsEverythingElseInTheFile)

@@ -89,6 +89,21 @@ TEST_F(TIniFileTest, AFileHeldWithoutDeleteSharingIsRefusedWithTheSystemsReason)
     EXPECT_TRUE(error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) << error;
 }
 
+TEST_F(TIniFileTest, AReadOnlyFileIsRefusedAndKeptAsItWas)
+{
+    const std::string name = PathOf("Vislamp.ini");
+    const std::string content = "[Pref]\r\nPos=1\r\n";
+    WriteBytes(name, content);
+    const std::wstring wide = WideFromUtf8(name);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(WriteErrorOf(name), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadBytes(name), content);
+    EXPECT_EQ(EntryNames(FDirectory), std::vector<std::string>{"Vislamp.ini"});
+    // Writable again, it is replaced as any other.
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(WriteErrorOf(name), 0);
+}
+
 TEST_F(TIniFileTest, ReplacingAClosedFileLeavesOnlyTheNewContent)
 {
     const std::string name = PathOf("Vislamp.ini");

@@ -105,16 +105,33 @@ namespace {
         }
     }
 
-    TEST_F(TWineTest, SettingsDialogGivesABlueFiveLampSweep)
+    class TWineDialogTest : public TWineFixture {
+    protected:
+        // Ctrl+O, and the settings dialog once it shows centred with its face painted.
+        std::optional<TTopLevel> OpenSettingsDialog()
+        {
+            FXvfb.TypeKey(XK_o, TModifier::Control);
+            const auto dialog = WaitForCentredDialog("設定");
+            // Mapped is not yet ready for input: wait for its face to be painted.
+            if (!dialog
+                || !WaitForScreen({dialog->Geometry.X + dialog->Geometry.Width / 2,
+                                   dialog->Geometry.Y + dialog->Geometry.Height - 8, 1, 1},
+                                  [](const TScreenImage& image) { return image.Pixels.front() != Black; }))
+                return std::nullopt;
+            return dialog;
+        }
+
+        bool WaitUntilDialogClosed() const
+        {
+            return WaitUntil([this] { return !WaitForWindowTitled("設定", 0ms); }, 60s);
+        }
+    };
+
+    TEST_F(TWineDialogTest, SettingsDialogGivesABlueFiveLampSweep)
     {
         const pid_t pid = StartShown();
-        FXvfb.TypeKey(XK_o, TModifier::Control);
-        const auto dialog = WaitForCentredDialog("設定");
+        const auto dialog = OpenSettingsDialog();
         ASSERT_TRUE(dialog) << "the settings dialog never showed centred";
-        // Mapped is not yet ready for input: wait for its face to be painted.
-        const TScreenRect face{dialog->Geometry.X + dialog->Geometry.Width / 2,
-                               dialog->Geometry.Y + dialog->Geometry.Height - 8, 1, 1};
-        ASSERT_TRUE(WaitForScreen(face, [](const TScreenImage& image) { return image.Pixels.front() != Black; }));
         ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 184 + 8, 39 + 8);  // Rblue
         ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 68 + 14, 83 + 10); // Enumlamp
         FXvfb.TypeKey(XK_End);
@@ -122,21 +139,10 @@ namespace {
         FXvfb.TypeKey(XK_BackSpace);
         FXvfb.TypeKey(XK_5);
         ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 46 + 37, 115 + 11); // BTNok
-        ASSERT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("設定", 0ms); }, 60s));
+        ASSERT_TRUE(WaitUntilDialogClosed());
         // The choice is the window's: it is what the window writes when it closes, and what the
-        // next start sweeps with. Wine without a window manager gives the keyboard back to the
-        // main window only when it is clicked: a click where nothing reacts until the window
-        // holds the focus, however long a busy machine takes, then Ctrl+Q.
-        const auto mainWindow = WaitForWindowTitled(WindowsMainWindowCaption);
-        ASSERT_TRUE(mainWindow);
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                FXvfb.MovePointer(FXvfb.Size().Width / 2, FXvfb.Size().Height * 3 / 4);
-                FXvfb.Click(TButton::Left);
-                return WaitUntil([&] { return FXvfb.FocusedTopLevel() == mainWindow->Id; }, 2s);
-            },
-            60s))
-            << "the main window never took the keyboard back";
+        // next start sweeps with.
+        ASSERT_TRUE(GiveKeyboardToMainWindow()) << "the main window never took the keyboard back";
         FXvfb.TypeKey(XK_q, TModifier::Control);
         ASSERT_TRUE(WaitForExit(pid, 60s).has_value())
             << "Ctrl+Q never reached the window";
@@ -161,6 +167,41 @@ namespace {
             EXPECT_GT(Blue(rim), Red(rim) + 60) << std::hex << rim;
             EXPECT_GT(Blue(rim), 150) << std::hex << rim;
         }
+    }
+
+    // Wine's dialog manager checks a radio button that the focus lands on: the colour group is
+    // entered at the checked button, so tabbing round the dialog changes nothing.
+    TEST_F(TWineDialogTest, TabbingThroughTheSettingsDialogKeepsTheColour)
+    {
+        const pid_t pid = StartShown();
+        const auto dialog = OpenSettingsDialog();
+        ASSERT_TRUE(dialog) << "the settings dialog never showed centred";
+        ASSERT_TRUE(WaitForKeyboard(*dialog));
+        // Twice round OK, Cancel, the colours and the number, back to OK, which Return presses.
+        for (int tab = 0; tab < 8; ++tab) {
+            FXvfb.TypeKey(XK_Tab);
+        }
+        FXvfb.TypeKey(XK_Return);
+        ASSERT_TRUE(WaitUntilDialogClosed());
+        ASSERT_TRUE(GiveKeyboardToMainWindow()) << "the main window never took the keyboard back";
+        FXvfb.TypeKey(XK_q, TModifier::Control);
+        ASSERT_TRUE(WaitForExit(pid).has_value()) << "Ctrl+Q never reached the window";
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=6\n");
+    }
+
+    // The session ends while the dialog runs: the dialog ends as cancelled, and the window closes
+    // the normal way once the dialog's call has returned, the settings written.
+    TEST_F(TWineDialogTest, EndOfSessionDuringTheSettingsDialogCancelsItAndThenCloses)
+    {
+        const pid_t pid = StartShown();
+        FXvfb.TypeKey(XK_Up);
+        const auto dialog = OpenSettingsDialog();
+        ASSERT_TRUE(dialog) << "the settings dialog never showed centred";
+        ClickInDialog(*dialog, SettingsClientWidth, SettingsClientHeight, 184 + 8, 39 + 8); // Rblue, never confirmed
+        const pid_t endSession = StartOther({"wineboot", "--end-session"});
+        EXPECT_EQ(WaitForExit(pid), 0);
+        WaitForExit(endSession);
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=7\n");
     }
 
     TEST_F(TWineTest, SecondStartExits255AndTheFirstKeepsRunning)
@@ -226,20 +267,46 @@ namespace {
         EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=7\n");
     }
 
-    // A folder where the settings file should be cannot be replaced by a file.
-    TEST_F(TWineTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen)
+    // A folder where the settings file should be cannot be replaced by a file. The box says so and
+    // asks whether to quit without saving: Return, the default, keeps the window; the user can
+    // still leave, with the keyboard alone.
+    TEST_F(TWineTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheUserMayStayOrLeave)
     {
         std::filesystem::create_directory(SettingsBesideExe());
         const pid_t pid = StartShown();
         FXvfb.TypeKey(XK_q, TModifier::Control);
-        const auto errorBox = WaitForWindowTitled("Vislamp");
-        ASSERT_TRUE(errorBox) << "no error box";
+        const auto box = WaitForWindowTitled("Vislamp");
+        ASSERT_TRUE(box) << "no box";
         EXPECT_TRUE(Running(pid));
         EXPECT_TRUE(WaitForWindowTitled(WindowsMainWindowCaption, 0ms));
+        ASSERT_TRUE(WaitForKeyboard(*box));
         FXvfb.TypeKey(XK_Return);
         EXPECT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("Vislamp", 0ms); }, 10s));
         EXPECT_TRUE(Running(pid));
+
+        ASSERT_TRUE(GiveKeyboardToMainWindow()) << "the main window never took the keyboard back";
+        FXvfb.TypeKey(XK_q, TModifier::Control);
+        ASSERT_TRUE(AnswerYesInTheBox()) << "no box at the second close";
+        EXPECT_EQ(WaitForExit(pid), 0);
         EXPECT_TRUE(std::filesystem::is_directory(SettingsBesideExe()));
+    }
+
+    // Windows refuses to replace a read-only file; Wine would do it silently. The program honours
+    // the attribute: the same box, and the file stays as it was.
+    TEST_F(TWineTest, AReadOnlySettingsFileIsAWriteError)
+    {
+        const std::string content = "[Pref]\r\nPos=100\r\n";
+        {
+            std::ofstream(SettingsBesideExe(), std::ios::binary) << content;
+        }
+        // Wine shows a file that nobody may write as read-only.
+        namespace fs = std::filesystem;
+        fs::permissions(SettingsBesideExe(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const pid_t pid = StartShown();
+        FXvfb.TypeKey(XK_q, TModifier::Control);
+        ASSERT_TRUE(AnswerYesInTheBox()) << "no box";
+        EXPECT_EQ(WaitForExit(pid), 0);
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), content);
     }
 
 } // namespace

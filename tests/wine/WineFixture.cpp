@@ -5,6 +5,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Pixels.h"
 
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,6 +224,35 @@ void TWineFixture::ClickInDialog(const TTopLevel& dialog, int clientWidth, int c
     const int top = dialog.Geometry.Height - clientHeight - border;
     FXvfb.MovePointer(dialog.Geometry.X + border + x, dialog.Geometry.Y + top + y);
     FXvfb.Click(TButton::Left);
+}
+
+bool TWineFixture::GiveKeyboardToMainWindow() const
+{
+    const auto mainWindow = WaitForWindowTitled(WindowsMainWindowCaption);
+    return mainWindow && WaitUntil(
+        [&] {
+            if (WaitUntil([&] { return FXvfb.FocusedTopLevel() == mainWindow->Id; }, 2s))
+                return true;
+            FXvfb.MovePointer(FXvfb.Size().Width / 2, FXvfb.Size().Height * 3 / 4);
+            FXvfb.Click(TButton::Left);
+            return false;
+        },
+        60s);
+}
+
+bool TWineFixture::WaitForKeyboard(const TTopLevel& window) const
+{
+    return WaitUntil([&] { return FXvfb.FocusedTopLevel() == window.Id; }, 30s);
+}
+
+bool TWineFixture::AnswerYesInTheBox()
+{
+    const auto box = WaitForWindowTitled("Vislamp");
+    if (!box || !WaitForKeyboard(*box))
+        return false;
+    FXvfb.TypeKey(XK_Tab);
+    FXvfb.TypeKey(XK_space);
+    return true;
 }
 
 } // namespace E2e

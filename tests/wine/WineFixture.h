@@ -66,6 +66,14 @@ protected:
                                              const std::function<void(const TScreenImage&)>& inspect = {}) const;
     // Clicks a point given in the client coordinates of a dialog of the given client size.
     void ClickInDialog(const TTopLevel& dialog, int clientWidth, int clientHeight, int x, int y) const;
+    // Wine without a window manager gives the keyboard back to the main window after a dialog
+    // only when it is clicked: a click where nothing reacts, until the window holds the focus.
+    bool GiveKeyboardToMainWindow() const;
+    // Waits until the window has the keyboard, so that keys typed next reach it.
+    bool WaitForKeyboard(const TTopLevel& window) const;
+    // Answers yes in the box titled Vislamp once it has the keyboard: Tab from its default answer,
+    // no, to the other one, and Space presses it. False when no box came or it never had the keyboard.
+    bool AnswerYesInTheBox();
 
     TXvfb FXvfb;
 

@@ -121,7 +121,8 @@ namespace {
             std::vector<std::string> Arguments;
             int ExitCode;
         };
-        const std::vector<TCase> cases{{{"--help"}, 0}, {{"--passes", "many"}, 2}, {{"--loud"}, 2}};
+        const std::vector<TCase> cases{{{"--help"}, 0}, {{"/?"}, 0}, {{"--passes", "many"}, 2}, {{"--loud"}, 2},
+                                       {{"-x"}, 2}};
         for (const TCase& usage : cases) {
             const std::string name = usage.Arguments.front();
             const pid_t pid = Start(usage.Arguments);
