@@ -61,7 +61,83 @@ namespace {
         topLevel.Viewable = attributes.map_state == IsViewable;
         topLevel.Title = WindowTitle(display, window);
         topLevel.Pid = WindowPid(display, window);
+        XClassHint hint{};
+        if (XGetClassHint(display, window, &hint) != 0) {
+            topLevel.Instance = hint.res_name != nullptr ? hint.res_name : "";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
         return topLevel;
+    }
+
+    bool HasWmState(Display* display, Window window)
+    {
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &remaining,
+                           &data);
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return type != None;
+    }
+
+    std::vector<Window> Children(Display* display, Window window)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
+            result.assign(children, children + count);
+            XFree(children);
+        }
+        return result;
+    }
+
+    // Depth first, so that a frame's client comes where the frame stands in the stacking order.
+    void CollectClients(Display* display, Window window, bool framesViewable, std::vector<TTopLevel>& clients)
+    {
+        for (const Window child : Children(display, window)) {
+            auto described = Describe(display, child);
+            if (!described) {
+                continue;
+            }
+            const bool viewable = framesViewable && described->Viewable;
+            if (!HasWmState(display, child)) {
+                CollectClients(display, child, viewable, clients);
+                continue;
+            }
+            Window ignored = 0;
+            XTranslateCoordinates(display, child, DefaultRootWindow(display), 0, 0, &described->Geometry.X,
+                                  &described->Geometry.Y, &ignored);
+            described->Viewable = viewable;
+            clients.push_back(std::move(*described));
+        }
+    }
+
+    template <typename TList>
+    std::optional<TTopLevel> WaitForWindow(TList list, const std::function<bool(const TTopLevel&)>& match,
+                                           std::chrono::milliseconds timeout)
+    {
+        std::optional<TTopLevel> found;
+        WaitUntil(
+            [&] {
+                for (const auto& window : list()) {
+                    if (match(window)) {
+                        found = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        return found;
     }
 
     std::uint32_t ToRgb(XImage* image, unsigned long pixel)
@@ -128,22 +204,23 @@ unsigned long TXvfb::FocusedTopLevel() const
     }
 }
 
+std::vector<TTopLevel> TXvfb::ClientWindows() const
+{
+    std::vector<TTopLevel> clients;
+    CollectClients(FDisplay, DefaultRootWindow(FDisplay), true, clients);
+    return clients.empty() ? TopLevels() : clients;
+}
+
 std::optional<TTopLevel> TXvfb::WaitForTopLevel(const std::function<bool(const TTopLevel&)>& match,
                                                 std::chrono::milliseconds timeout) const
 {
-    std::optional<TTopLevel> found;
-    WaitUntil(
-        [&] {
-            for (const auto& topLevel : TopLevels()) {
-                if (match(topLevel)) {
-                    found = topLevel;
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeout);
-    return found;
+    return WaitForWindow([this] { return TopLevels(); }, match, timeout);
+}
+
+std::optional<TTopLevel> TXvfb::WaitForClientWindow(const std::function<bool(const TTopLevel&)>& match,
+                                                    std::chrono::milliseconds timeout) const
+{
+    return WaitForWindow([this] { return ClientWindows(); }, match, timeout);
 }
 
 TScreenImage TXvfb::Grab(TScreenRect area) const

@@ -1,0 +1,102 @@
+#include "qthost/X11WindowManager.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct TFreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename TReply>
+using TReplyPtr = std::unique_ptr<TReply, TFreeReply>;
+
+// The source indication of a pager: the request stands for the user's own choice.
+constexpr std::uint32_t PagerSource = 2;
+
+} // namespace
+
+std::unique_ptr<TX11WindowManager> TX11WindowManager::Create(std::uintptr_t window)
+{
+    auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
+    if (connection == nullptr)
+        return nullptr;
+    const TReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(window)), nullptr));
+    if (!tree)
+        return nullptr;
+    return std::unique_ptr<TX11WindowManager>(new TX11WindowManager(connection, std::uint32_t(window), tree->root));
+}
+
+TX11WindowManager::TX11WindowManager(xcb_connection_t* connection, std::uint32_t window, std::uint32_t root)
+    : FConnection(connection), FWindow(window), FRoot(root)
+{}
+
+TX11WindowManager::~TX11WindowManager()
+{
+    if (FOpened)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+std::uint32_t TX11WindowManager::Atom(const char* name) const
+{
+    const TReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        FConnection, xcb_intern_atom(FConnection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+}
+
+bool TX11WindowManager::Managed() const
+{
+    const TReplyPtr<xcb_get_property_reply_t> check(xcb_get_property_reply(
+        FConnection,
+        xcb_get_property(FConnection, 0, FRoot, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return check && xcb_get_property_value_length(check.get()) == 4;
+}
+
+void TX11WindowManager::Activate(std::uint32_t timestamp) const
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = FWindow;
+    event.type = Atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = PagerSource;
+    event.data.data32[1] = timestamp;
+    xcb_send_event(FConnection, 0, FRoot, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(FConnection);
+}
+
+// The root's events this connection already asked for stay selected.
+void TX11WindowManager::WatchOpenedWindows(std::function<void()> opened)
+{
+    const TReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(FConnection, xcb_get_window_attributes(FConnection, FRoot), nullptr));
+    if (!attributes)
+        return;
+    if (!FOpened)
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    FOpened = std::move(opened);
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(FConnection, FRoot, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(FConnection);
+}
+
+bool TX11WindowManager::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_MAP_NOTIFY)
+        return false;
+    const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
+    if (map->event == FRoot && !map->override_redirect && map->window != FWindow && FOpened)
+        FOpened();
+    return false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+struct xcb_connection_t;
+
+// What the window asks of an X11 window manager beyond what Qt asks for it: activation as a
+// pager or task list asks for it, which every manager honours (it shows a minimised window
+// again and goes to the window's workspace, where an application's own request may only make
+// the taskbar flash), and word of other applications' windows as they open.
+class TX11WindowManager : public QAbstractNativeEventFilter {
+public:
+    // Empty where the display is not X11.
+    static std::unique_ptr<TX11WindowManager> Create(std::uintptr_t window);
+    ~TX11WindowManager() override;
+    TX11WindowManager(const TX11WindowManager&) = delete;
+    TX11WindowManager& operator=(const TX11WindowManager&) = delete;
+
+    // False where no window manager runs: the caller then sets the focus itself.
+    bool Managed() const;
+    // timestamp: the X server time of the user's action that asked for it, 0 when unknown.
+    void Activate(std::uint32_t timestamp) const;
+    // Called each time another window of the screen is mapped (a menu or a tooltip does not count).
+    void WatchOpenedWindows(std::function<void()> opened);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    TX11WindowManager(xcb_connection_t* connection, std::uint32_t window, std::uint32_t root);
+    std::uint32_t Atom(const char* name) const;
+
+    xcb_connection_t* FConnection;
+    std::uint32_t FWindow;
+    std::uint32_t FRoot;
+    std::function<void()> FOpened;
+};
