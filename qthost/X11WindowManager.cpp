@@ -73,6 +73,7 @@ void TX11WindowManager::Activate(std::uint32_t timestamp) const
     xcb_flush(FConnection);
 }
 
+// Every EWMH manager lists the windows it manages on the root; the list grows as one opens.
 // The root's events this connection already asked for stay selected.
 void TX11WindowManager::WatchOpenedWindows(std::function<void()> opened)
 {
@@ -83,20 +84,34 @@ void TX11WindowManager::WatchOpenedWindows(std::function<void()> opened)
     if (!FOpened)
         QCoreApplication::instance()->installNativeEventFilter(this);
     FOpened = std::move(opened);
-    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    FClientList = Atom("_NET_CLIENT_LIST");
+    FClientCount = ClientCount();
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(FConnection, FRoot, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(FConnection);
 }
 
+std::size_t TX11WindowManager::ClientCount() const
+{
+    const TReplyPtr<xcb_get_property_reply_t> list(xcb_get_property_reply(
+        FConnection, xcb_get_property(FConnection, 0, FRoot, FClientList, XCB_ATOM_WINDOW, 0, 0), nullptr));
+    return list ? std::size_t(list->bytes_after) / 4 : 0;
+}
+
 bool TX11WindowManager::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (eventType != "xcb_generic_event_t")
+    if (eventType != "xcb_generic_event_t" || !FOpened)
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_MAP_NOTIFY)
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
         return false;
-    const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
-    if (map->event == FRoot && !map->override_redirect && map->window != FWindow && FOpened)
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->window != FRoot || change->atom != FClientList)
+        return false;
+    const std::size_t count = ClientCount();
+    const bool grew = count > FClientCount;
+    FClientCount = count;
+    if (grew)
         FOpened();
     return false;
 }

@@ -2,7 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +25,7 @@ public:
     bool Managed() const;
     // timestamp: the X server time of the user's action that asked for it, 0 when unknown.
     void Activate(std::uint32_t timestamp) const;
-    // Called each time another window of the screen is mapped (a menu or a tooltip does not count).
+    // Called each time the manager takes on another window (a menu or a tooltip does not count).
     void WatchOpenedWindows(std::function<void()> opened);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -33,9 +33,12 @@ public:
 private:
     TX11WindowManager(xcb_connection_t* connection, std::uint32_t window, std::uint32_t root);
     std::uint32_t Atom(const char* name) const;
+    std::size_t ClientCount() const;
 
     xcb_connection_t* FConnection;
     std::uint32_t FWindow;
     std::uint32_t FRoot;
     std::function<void()> FOpened;
+    std::uint32_t FClientList = 0;
+    std::size_t FClientCount = 0;
 };

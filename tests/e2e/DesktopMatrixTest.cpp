@@ -55,6 +55,36 @@ namespace {
         *stream << check.Name;
     }
 
+    // An ordinary application's window, as a reminder or a chat client opens one: managed, wanting
+    // the focus, where it asks to be (over the bar).
+    unsigned long OpenOtherWindow(Display* display, TScreenRect area)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = OtherWindowColour;
+        const Window window =
+            XCreateWindow(display, DefaultRootWindow(display), area.X, area.Y, static_cast<unsigned>(area.Width),
+                          static_cast<unsigned>(area.Height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixel, &attributes);
+        XStoreName(display, window, "Other application");
+        XClassHint classHint{const_cast<char*>("other"), const_cast<char*>("Other")};
+        XSetClassHint(display, window, &classHint);
+        XWMHints hints{};
+        hints.flags = InputHint | StateHint;
+        hints.input = True;
+        hints.initial_state = NormalState;
+        XSetWMHints(display, window, &hints);
+        XSizeHints size{};
+        size.flags = USPosition | USSize;
+        size.x = area.X;
+        size.y = area.Y;
+        size.width = area.Width;
+        size.height = area.Height;
+        XSetWMNormalHints(display, window, &size);
+        XMapWindow(display, window);
+        XSync(display, False);
+        return window;
+    }
+
     class TDesktopMatrixTest : public TVislampFixture, public ::testing::WithParamInterface<TMatrixCase> {
     protected:
         void SetUp() override
@@ -140,15 +170,9 @@ namespace {
         {
             FXvfb.TypeKey(XK_s, TModifier::Control);
             ASSERT_TRUE(WaitUntil([&] { return !LitLampsNow(FullRow()).empty(); }, 5s)) << "the sweep did not start";
-            // A real application's window: the managers treat a bare test window otherwise (xfwm4
-            // gives it no focus), and the user sees windows such as this one come up.
-            const std::string colour = "#FF00FF";
-            FOther.emplace(TChildLaunch{{"xmessage", "-geometry", "600x400+660+340", "-bg", colour, "-fg", colour,
-                                         "A reminder"},
-                                        {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + FXvfb.DisplayName()}});
-            ASSERT_TRUE(FXvfb.WaitForClientWindow(
-                [&](const TTopLevel& window) { return window.Instance == "xmessage"; }, 10s))
-                << "the other window did not open";
+            const unsigned long other = OpenOtherWindow(FXvfb.Connection(), {660, 340, 600, 400});
+            ASSERT_TRUE(FXvfb.WaitForClientWindow([&](const TTopLevel& window) { return window.Id == other; }, 10s))
+                << "the window manager did not take the other window";
         }
 
         // Wherever the keyboard ends up, it stays there for a while before a key is typed.
@@ -177,7 +201,6 @@ namespace {
         }
 
         std::optional<TDesktopSession> FDesktop;
-        std::optional<TDesktopProcess> FOther;
         pid_t FPid = 0;
         unsigned long FWindow = 0;
     };

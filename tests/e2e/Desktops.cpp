@@ -143,12 +143,16 @@ std::string TDesktopSession::StartI3()
     return WaitForPanel("bar-0") ? "" : "i3 showed no bar";
 }
 
+// The check window comes early in a manager's start; the workspaces are set up at its end, and
+// a window mapped before that may stay out of sight (openbox).
 bool TDesktopSession::WaitForManager() const
 {
     Display* display = FXvfb.Connection();
+    const Window root = DefaultRootWindow(display);
     return WaitUntil(
         [&] {
-            return CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != 0;
+            return CardinalProperty(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != 0
+                && CardinalProperty(display, root, "_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL) != 0;
         },
         15s);
 }
