@@ -59,17 +59,30 @@ bool TX11WindowManager::Managed() const
     return check && xcb_get_property_value_length(check.get()) == 4;
 }
 
-void TX11WindowManager::Activate(std::uint32_t timestamp) const
+void TX11WindowManager::Send(const char* message, std::uint32_t first, std::uint32_t second) const
 {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = FWindow;
-    event.type = Atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = PagerSource;
-    event.data.data32[1] = timestamp;
+    event.type = Atom(message);
+    event.data.data32[0] = first;
+    event.data.data32[1] = second;
     xcb_send_event(FConnection, 0, FRoot, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
+}
+
+// The window comes to the workspace the user is on, rather than taking the user to the one it
+// was left on: some managers (openbox) refuse to switch workspaces for a request without the
+// time of a user's action, which a second start cannot always hand over.
+void TX11WindowManager::Activate(std::uint32_t timestamp) const
+{
+    const TReplyPtr<xcb_get_property_reply_t> current(xcb_get_property_reply(
+        FConnection, xcb_get_property(FConnection, 0, FRoot, Atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
+        nullptr));
+    if (current && xcb_get_property_value_length(current.get()) == 4)
+        Send("_NET_WM_DESKTOP", *static_cast<const std::uint32_t*>(xcb_get_property_value(current.get())), PagerSource);
+    Send("_NET_ACTIVE_WINDOW", PagerSource, timestamp);
     xcb_flush(FConnection);
 }
 

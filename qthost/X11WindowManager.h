@@ -11,8 +11,8 @@ struct xcb_connection_t;
 
 // What the window asks of an X11 window manager beyond what Qt asks for it: activation as a
 // pager or task list asks for it, which every manager honours (it shows a minimised window
-// again and goes to the window's workspace, where an application's own request may only make
-// the taskbar flash), and word of other applications' windows as they open.
+// again, where an application's own request may only make the taskbar flash), on the
+// workspace shown, and word of other applications' windows as they open.
 class TX11WindowManager : public QAbstractNativeEventFilter {
 public:
     // Empty where the display is not X11.
@@ -34,6 +34,7 @@ private:
     TX11WindowManager(xcb_connection_t* connection, std::uint32_t window, std::uint32_t root);
     std::uint32_t Atom(const char* name) const;
     std::size_t ClientCount() const;
+    void Send(const char* message, std::uint32_t first, std::uint32_t second) const;
 
     xcb_connection_t* FConnection;
     std::uint32_t FWindow;

@@ -6,10 +6,12 @@
 #include "Desktops.h"
 #include "Fixture.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -83,6 +85,29 @@ namespace {
         XMapWindow(display, window);
         XSync(display, False);
         return window;
+    }
+
+    // Listed in the manager's _NET_CLIENT_LIST (i3 leaves a window behind a full-screen one
+    // without WM_STATE).
+    bool IsManaged(Display* display, unsigned long window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        bool listed = false;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                               4096, False, XA_WINDOW, &type, &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr && format == 32) {
+            const auto* windows = reinterpret_cast<const unsigned long*>(data);
+            listed = std::find(windows, windows + count, window) != windows + count;
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return listed;
     }
 
     class TDesktopMatrixTest : public TVislampFixture, public ::testing::WithParamInterface<TMatrixCase> {
@@ -171,7 +196,7 @@ namespace {
             FXvfb.TypeKey(XK_s, TModifier::Control);
             ASSERT_TRUE(WaitUntil([&] { return !LitLampsNow(FullRow()).empty(); }, 5s)) << "the sweep did not start";
             const unsigned long other = OpenOtherWindow(FXvfb.Connection(), {660, 340, 600, 400});
-            ASSERT_TRUE(FXvfb.WaitForClientWindow([&](const TTopLevel& window) { return window.Id == other; }, 10s))
+            ASSERT_TRUE(WaitUntil([&] { return IsManaged(FXvfb.Connection(), other); }, 10s))
                 << "the window manager did not take the other window";
         }
 
