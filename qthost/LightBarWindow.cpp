@@ -150,6 +150,10 @@ void TLightBarWindow::AfterModalLoops()
         close();
         return;
     }
+    // A tiling manager (i3) takes the window out of full screen when a dialog of its own gets
+    // the focus, and leaves it so.
+    if (!isFullScreen() && !isMinimized())
+        showFullScreen();
     if (FScreenChangeDeferred)
         FollowPrimaryScreen();
     if (FPointer == PointerOutside)
