@@ -29,24 +29,34 @@ namespace {
         return title;
     }
 
-    pid_t WindowPid(Display* display, Window window)
+    struct TProperty {
+        Atom Type = None; // None when the window has no such property
+        std::vector<unsigned long> Values; // of a 32-bit property
+    };
+
+    TProperty ReadProperty(Display* display, Window window, const char* name, Atom type, long length)
     {
-        const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-        Atom type = None;
+        TProperty property;
         int format = 0;
         unsigned long count = 0;
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                              &count, &remaining, &data);
-        pid_t pid = 0;
-        if (status == Success && data != nullptr && format == 32 && count == 1) {
-            pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data));
+        const int status = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, length, False,
+                                              type, &property.Type, &format, &count, &remaining, &data);
+        if (status == Success && data != nullptr && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            property.Values.assign(values, values + count);
         }
         if (data != nullptr) {
             XFree(data);
         }
-        return pid;
+        return property;
+    }
+
+    pid_t WindowPid(Display* display, Window window)
+    {
+        const TProperty pid = ReadProperty(display, window, "_NET_WM_PID", XA_CARDINAL, 1);
+        return pid.Values.size() == 1 ? static_cast<pid_t>(pid.Values.front()) : 0;
     }
 
     std::optional<TTopLevel> Describe(Display* display, Window window)
@@ -72,18 +82,7 @@ namespace {
 
     bool HasWmState(Display* display, Window window)
     {
-        const Atom wmState = XInternAtom(display, "WM_STATE", False);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &remaining,
-                           &data);
-        if (data != nullptr) {
-            XFree(data);
-        }
-        return type != None;
+        return ReadProperty(display, window, "WM_STATE", AnyPropertyType, 0).Type != None;
     }
 
     std::vector<Window> Children(Display* display, Window window)
