@@ -545,8 +545,7 @@ void TLightBarWindow::PresentScreenChanges()
     if (FPresenter) {
         if (FScreenChanges.empty())
             return;
-        for (const TRect& rect : FScreenChanges)
-            FPresenter->Present(rect);
+        FPresenter->PresentTogether(FScreenChanges);
         return FPresenter->Flush();
     }
     const double ratio = devicePixelRatioF();

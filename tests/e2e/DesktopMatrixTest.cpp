@@ -214,8 +214,14 @@ namespace {
                 1s, 10s);
         }
 
-        void ExpectBroughtBackBySecondStart()
+        enum class TLaunch { Plain, WithStartupId };
+
+        // The second copy hands over the launcher's startup id where it has one.
+        void ExpectBroughtBackBySecondStart(TLaunch launch)
         {
+            if (launch == TLaunch::WithStartupId) {
+                FRun.Environment().push_back("DESKTOP_STARTUP_ID=matrix-second-start_TIME0");
+            }
             const pid_t second = FRun.Start();
             EXPECT_EQ(FRun.WaitForExit(second, 15s), 255) << "the second start did not hand over";
             EXPECT_TRUE(WaitUntilSteady(
@@ -261,13 +267,13 @@ namespace {
             XIconifyWindow(FXvfb.Connection(), FWindow, DefaultScreen(FXvfb.Connection()));
             XSync(FXvfb.Connection(), False);
             ASSERT_TRUE(WaitUntil([&] { return !MainWindowViewable(); }, 10s)) << "the window was not minimised";
-            ExpectBroughtBackBySecondStart();
+            ExpectBroughtBackBySecondStart(TLaunch::Plain);
             break;
         }
         case TCheck::SecondStartBringsBackFromAnotherWorkspace: {
             FDesktop->ShowOtherWorkspace();
             ASSERT_TRUE(WaitUntil([&] { return !MainWindowViewable(); }, 10s)) << "the workspace did not change";
-            ExpectBroughtBackBySecondStart();
+            ExpectBroughtBackBySecondStart(TLaunch::WithStartupId);
             break;
         }
         case TCheck::DialogCentredAndWindowStillCovers: {
