@@ -201,8 +201,9 @@ void TLightBarWindow::Activate(const QString& startupToken)
 // A window another application opens while the bar covers the screen gets the keyboard, and
 // on managers that keep a full-screen window on top only while it has the focus (xfwm4) the
 // top of the stack too, though nobody could see it open. The window takes both back, once
-// for each window that opened and only while the window is itself in sight: a window the
-// user switches to (Alt+Tab, the taskbar) opens nothing, and keeps the focus.
+// for each window that opened, and only while it is itself shown (not minimised, on the
+// workspace shown, no dialog of its own open): a window the user switches to (Alt+Tab, the
+// taskbar) opens nothing, and keeps the focus.
 void TLightBarWindow::WatchOtherWindows()
 {
     FWindowManager = TX11WindowManager::Create(winId());
