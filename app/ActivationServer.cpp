@@ -5,13 +5,35 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
-constexpr qint64 MaxRequestBytes = 16;
+// "activate", or "activate " and the second copy's startup token: room for any token a
+// launcher makes (a few dozen characters), far from what a reader need fear.
+constexpr qint64 MaxTokenBytes = 256;
+constexpr qint64 MaxRequestBytes = 9 + MaxTokenBytes;
 constexpr int RequestTimeoutMs = 2000;
 const QByteArray ActivateRequest = QByteArrayLiteral("activate");
+
+// A token goes to the window manager or the compositor as it is: printable ASCII only.
+bool IsToken(const QByteArray& token)
+{
+    return !token.isEmpty() && token.size() <= MaxTokenBytes
+        && std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+// The token of a well-formed request (empty for none), or nothing for anything else.
+std::optional<QString> StartupToken(const QByteArray& request)
+{
+    if (request == ActivateRequest)
+        return QString();
+    if (!request.startsWith(ActivateRequest + ' ') || !IsToken(request.mid(ActivateRequest.size() + 1)))
+        return std::nullopt;
+    return QString::fromLatin1(request.mid(ActivateRequest.size() + 1));
+}
 
 } // namespace
 
@@ -44,8 +66,8 @@ void TActivationServer::Accept()
         connect(socket, &QLocalSocket::readyRead, socket, readSome);
         connect(socket, &QLocalSocket::disconnected, this, [this, socket, request, readSome] {
             readSome();
-            if (!request->Expired && request->Bytes == ActivateRequest)
-                FWindow.Activate();
+            if (const auto token = StartupToken(request->Bytes); token && !request->Expired)
+                FWindow.Activate(*token);
             socket->deleteLater();
         });
         QTimer::singleShot(RequestTimeoutMs, socket, [socket, request] {

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -28,6 +31,23 @@ int TakeLock(const std::string& path)
         return -1;
     }
     return file;
+}
+
+// The launcher's token for this start: a compositor or a window manager lets the running
+// copy take the focus with it, as the user's own doing. A Wayland token first: where both
+// are set, they name the same launch.
+// One the running copy would refuse (see TActivationServer) is left out, and the request still goes.
+std::string ActivationRequest()
+{
+    constexpr std::size_t MaxTokenBytes = 256;
+    const std::string request = "activate";
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const std::string_view token = std::getenv(name) != nullptr ? std::getenv(name) : "";
+        if (!token.empty() && token.size() <= MaxTokenBytes
+            && std::ranges::all_of(token, [](char c) { return c > ' ' && c < 0x7F; }))
+            return request + " " + std::string(token);
+    }
+    return request;
 }
 
 } // namespace
@@ -63,8 +83,8 @@ void TSingleInstance::ActivateFirst() const
     const timeval timeout{1, 0};
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        static constexpr char Request[] = "activate";
-        [[maybe_unused]] const ssize_t sent = send(socket, Request, sizeof Request - 1, MSG_NOSIGNAL);
+        const std::string request = ActivationRequest();
+        [[maybe_unused]] const ssize_t sent = send(socket, request.data(), request.size(), MSG_NOSIGNAL);
     }
     close(socket);
 }

@@ -64,8 +64,8 @@ void TLightBarWindow::Open(TFormEvents& form)
     // Full screen the platform's way: a window manager or a compositor then keeps it over the
     // panels and on exactly that screen. Without a window manager the geometry does it.
     showFullScreen();
-    // A bare X server gives no window the focus, so keys would reach it only under the pointer.
-    Activate();
+    TakeFocusAtStart();
+    WatchOtherWindows();
     AskPointer();
     RequestRepaint();
 }
@@ -152,18 +152,101 @@ void TLightBarWindow::AfterModalLoops()
         close();
         return;
     }
+    // A tiling manager (i3) takes the window out of full screen when a dialog of its own gets
+    // the focus, and leaves it so.
+    if (!isFullScreen() && !isMinimized())
+        showFullScreen();
     if (FScreenChangeDeferred)
         FollowPrimaryScreen();
     if (FPointer == PointerOutside)
         Dispatch([this] { FForm->FormMouseLeave(); });
 }
 
-void TLightBarWindow::Activate()
+// A bare X server gives no window the focus, so keys would reach it only under the pointer.
+// Qt asks for it once the window is mapped.
+void TLightBarWindow::TakeFocusAtStart()
 {
     raise();
     activateWindow();
     if (QWindow* handle = windowHandle())
         handle->requestActivate();
+}
+
+namespace {
+
+// A startup notification id ends in "_TIME" and the X server time of the click or key that
+// started the program.
+std::uint32_t StartupTime(const QString& startupToken)
+{
+    const qsizetype at = startupToken.lastIndexOf(QStringLiteral("_TIME"));
+    bool valid = false;
+    const std::uint32_t time = at < 0 ? 0 : startupToken.mid(at + 5).toUInt(&valid);
+    return valid ? time : 0;
+}
+
+} // namespace
+
+void TLightBarWindow::Activate(const QString& startupToken)
+{
+    // Asking for the focus alone leaves a minimised window an icon under some managers.
+    if (isMinimized())
+        showFullScreen();
+    raise();
+    if (FWindowManager && FWindowManager->Managed())
+        return FWindowManager->Activate(StartupTime(startupToken));
+    // Qt's Wayland activation takes the token from there, once.
+    if (!startupToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", startupToken.toUtf8());
+    TakeFocusAtStart();
+}
+
+// A window another application opens while the bar covers the screen gets the keyboard, and
+// on managers that keep a full-screen window on top only while it has the focus (xfwm4) the
+// top of the stack too, though nobody could see it open. The window takes both back, once
+// for each window that opened, and only while it is itself shown (not minimised, on the
+// workspace shown, no dialog of its own open): a window the user switches to (Alt+Tab, the
+// taskbar) opens nothing, and keeps the focus.
+void TLightBarWindow::WatchOtherWindows()
+{
+    FWindowManager = TX11WindowManager::Create(winId());
+    if (!FWindowManager)
+        return;
+    FWindowManager->WatchOpenedWindows([this] {
+        FOtherWindowOpened = std::chrono::steady_clock::now();
+        QueueFocusCheck();
+    });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus == nullptr)
+            QueueFocusCheck();
+    });
+}
+
+void TLightBarWindow::QueueFocusCheck()
+{
+    if (FFocusCheckQueued)
+        return;
+    FFocusCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FFocusCheckQueued = false;
+            TakeBackFocus();
+        },
+        Qt::QueuedConnection);
+}
+
+void TLightBarWindow::TakeBackFocus()
+{
+    // The manager hands the focus to a new window soon after mapping it, not at once.
+    constexpr auto FocusHandOver = std::chrono::seconds(2);
+    const QWindow* handle = windowHandle();
+    if (!FOtherWindowOpened || std::chrono::steady_clock::now() - *FOtherWindowOpened > FocusHandOver)
+        return;
+    if (QGuiApplication::focusWindow() != nullptr || FModalDepth > 0 || isMinimized() || handle == nullptr
+        || !handle->isExposed())
+        return;
+    FOtherWindowOpened.reset();
+    Activate();
 }
 
 TSize TLightBarWindow::ScreenSize() const
@@ -481,8 +564,7 @@ void TLightBarWindow::PresentScreenChanges()
     if (FPresenter) {
         if (FScreenChanges.empty())
             return;
-        for (const TRect& rect : FScreenChanges)
-            FPresenter->Present(rect);
+        FPresenter->PresentTogether(FScreenChanges);
         return FPresenter->Flush();
     }
     const double ratio = devicePixelRatioF();

@@ -10,6 +10,7 @@
 #include "qthost/ShortcutLetters.h"
 #include "qthost/WakeTimer.h"
 #include "qthost/X11Presenter.h"
+#include "qthost/X11WindowManager.h"
 
 #include <QImage>
 #include <QWidget>
@@ -31,8 +32,10 @@ public:
     // Covers the primary screen, runs FormCreate, shows the window and asks for
     // its first paint. The form must outlive the window's event handling.
     void Open(TFormEvents& form);
-    // Brings the window to the front, as when a second copy of the program starts.
-    void Activate();
+    // Brings the window to the front with the keyboard, from minimised or from another
+    // workspace, as when a second copy of the program starts. startupToken: that copy's
+    // XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID, empty when it had none.
+    void Activate(const QString& startupToken = {});
 
     TSize ScreenSize() const override;
     std::span<std::uint32_t> ScreenPixels(TSize size) override;
@@ -93,6 +96,10 @@ private:
     void RunRequestedPaint();
     void PlayPendingCue();
     void CoverPrimaryScreen();
+    void TakeFocusAtStart();
+    void WatchOtherWindows();
+    void QueueFocusCheck();
+    void TakeBackFocus();
     void WrapSurface();
     void WatchPrimaryScreen();
     void QueueScreenCheck();
@@ -110,6 +117,11 @@ private:
     // Where the display shares memory with us, the surface lives there and is shown from it;
     // otherwise through Qt's backing store.
     std::unique_ptr<TX11Presenter> FPresenter;
+    std::unique_ptr<TX11WindowManager> FWindowManager;
+    // When another application's window last opened, until the window has taken the focus
+    // back from it; nothing when none opened since.
+    std::optional<std::chrono::steady_clock::time_point> FOtherWindowOpened;
+    bool FFocusCheckQueued = false;
     // The primary screen's geometry the window was laid out for.
     QRect FCoveredScreen;
     QMetaObject::Connection FPrimaryGeometryWatch;

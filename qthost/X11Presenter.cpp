@@ -7,7 +7,9 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -137,6 +139,31 @@ void TX11Presenter::Present(const TRect& rect)
     FillBlack({rect.Left, shown.Bottom, rect.Right, rect.Bottom});
     FillBlack({rect.Left, shown.Top, shown.Left, shown.Bottom});
     FillBlack({shown.Right, shown.Top, rect.Right, shown.Bottom});
+}
+
+// A compositing manager may copy the window between two puts: a step's dark cell and lit cell
+// would then reach the screen in different frames, with no lamp or two lamps lit between
+// them. One put is one request, copied whole before the compositor sees the damage.
+void TX11Presenter::PresentTogether(std::span<const TRect> rects)
+{
+    FBands.clear();
+    for (const TRect& rect : rects)
+        if (!rect.IsEmpty())
+            FBands.push_back(rect);
+    std::ranges::sort(FBands, {}, &TRect::Top);
+    std::optional<TRect> band;
+    for (const TRect& rect : FBands) {
+        if (band && rect.Top < band->Bottom) {
+            band = TRect{std::min(band->Left, rect.Left), band->Top, std::max(band->Right, rect.Right),
+                         std::max(band->Bottom, rect.Bottom)};
+            continue;
+        }
+        if (band)
+            Present(*band);
+        band = rect;
+    }
+    if (band)
+        Present(*band);
 }
 
 void TX11Presenter::FillBlack(const TRect& rect)

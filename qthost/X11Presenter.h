@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -27,6 +28,9 @@ public:
     std::span<std::uint32_t> Pixels() const { return {FPixels, FPixelCount}; }
     // Queues rect of the surface for the screen; parts outside the surface are shown black.
     void Present(const TRect& rect);
+    // Queues what changed together so that it reaches the screen together: rectangles that
+    // share rows (the cell a step darkened and the one it lit) go as one put of their bounds.
+    void PresentTogether(std::span<const TRect> rects);
     // Sends what was queued.
     void Flush();
 
@@ -43,4 +47,5 @@ private:
     TSize FSize;
     std::uint32_t* FPixels = nullptr;
     std::size_t FPixelCount = 0;
+    std::vector<TRect> FBands; // reused, so that presenting allocates nothing
 };

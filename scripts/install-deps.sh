@@ -33,6 +33,8 @@ test_packages=(
   pulseaudio pulseaudio-utils
   # a private session bus for the fake screen-saver service, other keyboard layouts, a window manager
   dbus-daemon x11-xkb-utils openbox
+  # the desktop matrix: the window managers (and Xfce's panel) the program is tried under
+  icewm xfwm4 xfce4-panel i3-wm
   # monitors added, removed and made primary on the private X server (xrandr); a Wayland
   # compositor with a panel, and Qt's Wayland platform to show the program on it
   x11-xserver-utils weston qt6-wayland

@@ -50,6 +50,30 @@ unsigned long CardinalProperty(Display* display, unsigned long window, const cha
     return value;
 }
 
+pid_t FocusedPid(Display* display)
+{
+    Window window = 0;
+    int revertTo = 0;
+    XGetInputFocus(display, &window, &revertTo);
+    while (window != 0 && window != PointerRoot && window != DefaultRootWindow(display)) {
+        if (const auto pid = static_cast<pid_t>(CardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL))) {
+            return pid;
+        }
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+            return 0;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        window = parent;
+    }
+    return 0;
+}
+
 bool StartOpenbox(std::optional<TDesktopProcess>& manager, const TXvfb& xvfb, const std::filesystem::path& home)
 {
     manager.emplace(

@@ -33,6 +33,10 @@ private:
 // One property of a window that is a single 32-bit value (a CARDINAL, a WINDOW ...); 0 when it has none.
 unsigned long CardinalProperty(_XDisplay* display, unsigned long window, const char* name, unsigned long type);
 
+// The process whose window holds the keyboard focus: the first _NET_WM_PID from the focus
+// window up; 0 when the focus follows the pointer or rests on nobody's window.
+pid_t FocusedPid(_XDisplay* display);
+
 // Starts openbox on the test's X server and waits until it manages the screen; false when it never does.
 bool StartOpenbox(std::optional<TDesktopProcess>& manager, const TestSupport::TXvfb& xvfb,
                   const std::filesystem::path& home);

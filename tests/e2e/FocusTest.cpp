@@ -15,32 +15,6 @@ namespace {
 
     enum class TWindowManager { Bare, Openbox };
 
-    // The process whose window holds the keyboard focus: the first _NET_WM_PID from the focus
-    // window up; 0 when the focus follows the pointer or rests on nobody's window.
-    pid_t FocusedPid(Display* display)
-    {
-        Window window = 0;
-        int revertTo = 0;
-        XGetInputFocus(display, &window, &revertTo);
-        while (window != 0 && window != PointerRoot && window != DefaultRootWindow(display)) {
-            if (const auto pid = static_cast<pid_t>(CardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL))) {
-                return pid;
-            }
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-                return 0;
-            }
-            if (children != nullptr) {
-                XFree(children);
-            }
-            window = parent;
-        }
-        return 0;
-    }
-
     // Someone else's window, above everything, where a test can rest the pointer off the program.
     Window MapOtherWindow(Display* display, TScreenRect area)
     {

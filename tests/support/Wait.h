@@ -24,4 +24,27 @@ bool WaitUntil(TCondition condition, std::chrono::milliseconds timeout)
     }
 }
 
+// A window manager may first do the wrong thing and the program then put it right: waits until
+// the condition has held for the whole of `hold`, within `timeout`.
+template <typename TCondition>
+bool WaitUntilSteady(TCondition condition, std::chrono::milliseconds hold, std::chrono::milliseconds timeout)
+{
+    using TClock = std::chrono::steady_clock;
+    const auto deadline = TClock::now() + timeout;
+    auto since = TClock::now();
+    bool holding = false;
+    while (TClock::now() < deadline) {
+        if (!condition()) {
+            holding = false;
+        } else if (!holding) {
+            holding = true;
+            since = TClock::now();
+        } else if (TClock::now() - since >= hold) {
+            return true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
 } // namespace TestSupport

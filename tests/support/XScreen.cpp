@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <stdexcept>
 
 namespace TestSupport {
@@ -29,36 +31,48 @@ namespace {
         return title;
     }
 
-    pid_t WindowPid(Display* display, Window window)
+    struct TProperty {
+        Atom Type = None; // None when the window has no such property
+        std::vector<unsigned long> Values; // of a 32-bit property
+    };
+
+    TProperty ReadProperty(Display* display, Window window, const char* name, Atom type, long length)
     {
-        const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-        Atom type = None;
+        TProperty property;
         int format = 0;
         unsigned long count = 0;
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                              &count, &remaining, &data);
-        pid_t pid = 0;
-        if (status == Success && data != nullptr && format == 32 && count == 1) {
-            pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data));
+        const int status = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, length, False,
+                                              type, &property.Type, &format, &count, &remaining, &data);
+        if (status == Success && data != nullptr && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            property.Values.assign(values, values + count);
         }
         if (data != nullptr) {
             XFree(data);
         }
-        return pid;
+        return property;
     }
 
-    std::string WindowClass(Display* display, Window window)
+    pid_t WindowPid(Display* display, Window window)
+    {
+        const TProperty pid = ReadProperty(display, window, "_NET_WM_PID", XA_CARDINAL, 1);
+        return pid.Values.size() == 1 ? static_cast<pid_t>(pid.Values.front()) : 0;
+    }
+
+    // WM_CLASS: the instance name, then the class.
+    std::pair<std::string, std::string> WindowClass(Display* display, Window window)
     {
         XClassHint hint{};
         if (XGetClassHint(display, window, &hint) == 0) {
             return {};
         }
-        std::string windowClass = hint.res_class != nullptr ? hint.res_class : "";
+        std::pair<std::string, std::string> names{hint.res_name != nullptr ? hint.res_name : "",
+                                                  hint.res_class != nullptr ? hint.res_class : ""};
         XFree(hint.res_name);
         XFree(hint.res_class);
-        return windowClass;
+        return names;
     }
 
     bool IsTransient(Display* display, Window window)
@@ -79,9 +93,68 @@ namespace {
         topLevel.Viewable = attributes.map_state == IsViewable;
         topLevel.Title = WindowTitle(display, window);
         topLevel.Pid = WindowPid(display, window);
-        topLevel.Class = WindowClass(display, window);
+        std::tie(topLevel.Instance, topLevel.Class) = WindowClass(display, window);
         topLevel.Transient = IsTransient(display, window);
         return topLevel;
+    }
+
+    bool HasWmState(Display* display, Window window)
+    {
+        return ReadProperty(display, window, "WM_STATE", AnyPropertyType, 0).Type != None;
+    }
+
+    std::vector<Window> Children(Display* display, Window window)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
+            result.assign(children, children + count);
+            XFree(children);
+        }
+        return result;
+    }
+
+    // Depth first, so that a frame's client comes where the frame stands in the stacking order.
+    void CollectClients(Display* display, Window window, bool framesViewable, std::vector<TTopLevel>& clients)
+    {
+        for (const Window child : Children(display, window)) {
+            auto described = Describe(display, child);
+            if (!described) {
+                continue;
+            }
+            const bool viewable = framesViewable && described->Viewable;
+            if (!HasWmState(display, child)) {
+                CollectClients(display, child, viewable, clients);
+                continue;
+            }
+            Window ignored = 0;
+            XTranslateCoordinates(display, child, DefaultRootWindow(display), 0, 0, &described->Geometry.X,
+                                  &described->Geometry.Y, &ignored);
+            described->Viewable = viewable;
+            clients.push_back(std::move(*described));
+        }
+    }
+
+    template <typename TList>
+    std::optional<TTopLevel> WaitForWindow(TList list, const std::function<bool(const TTopLevel&)>& match,
+                                           std::chrono::milliseconds timeout)
+    {
+        std::optional<TTopLevel> found;
+        WaitUntil(
+            [&] {
+                for (const auto& window : list()) {
+                    if (match(window)) {
+                        found = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        return found;
     }
 
     std::uint32_t ToRgb(XImage* image, unsigned long pixel)
@@ -148,22 +221,23 @@ unsigned long TXvfb::FocusedTopLevel() const
     }
 }
 
+std::vector<TTopLevel> TXvfb::ClientWindows() const
+{
+    std::vector<TTopLevel> clients;
+    CollectClients(FDisplay, DefaultRootWindow(FDisplay), true, clients);
+    return clients.empty() ? TopLevels() : clients;
+}
+
 std::optional<TTopLevel> TXvfb::WaitForTopLevel(const std::function<bool(const TTopLevel&)>& match,
                                                 std::chrono::milliseconds timeout) const
 {
-    std::optional<TTopLevel> found;
-    WaitUntil(
-        [&] {
-            for (const auto& topLevel : TopLevels()) {
-                if (match(topLevel)) {
-                    found = topLevel;
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeout);
-    return found;
+    return WaitForWindow([this] { return TopLevels(); }, match, timeout);
+}
+
+std::optional<TTopLevel> TXvfb::WaitForClientWindow(const std::function<bool(const TTopLevel&)>& match,
+                                                    std::chrono::milliseconds timeout) const
+{
+    return WaitForWindow([this] { return ClientWindows(); }, match, timeout);
 }
 
 TScreenImage TXvfb::Grab(TScreenRect area) const

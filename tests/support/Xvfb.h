@@ -25,6 +25,7 @@ struct TTopLevel {
     TScreenRect Geometry;
     bool Viewable = false;
     pid_t Pid = 0; // from _NET_WM_PID, 0 when the window does not say
+    std::string Instance; // the first name of WM_CLASS, empty when the window has none
 };
 
 enum class TButton : unsigned { Left = 1, Middle = 2, Right = 3 };
@@ -52,6 +53,12 @@ public:
                                              std::chrono::milliseconds timeout) const;
     // The top-level window that holds the keyboard focus, 0 for none or the root.
     unsigned long FocusedTopLevel() const;
+    // The applications' windows under a window manager, which puts each in a frame of its own:
+    // every window that carries WM_STATE, bottom first, geometry in root coordinates (and
+    // Viewable only when its frame is mapped too). Without a manager, the same as TopLevels().
+    std::vector<TTopLevel> ClientWindows() const;
+    std::optional<TTopLevel> WaitForClientWindow(const std::function<bool(const TTopLevel&)>& match,
+                                                 std::chrono::milliseconds timeout) const;
 
     // Screen contents (XScreen.cpp).
     TScreenImage Grab(TScreenRect area) const;
