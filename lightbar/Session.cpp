@@ -1,5 +1,7 @@
 #include "lightbar/Session.h"
 
+#include "toolkit/IniFile.h"
+
 namespace {
 
 constexpr std::string_view Section = "Session";
@@ -33,7 +35,7 @@ void ApplyOverrides(TSessionSettings& settings, const TSessionOverrides& overrid
 TCommandLine ParseCommandLine(std::span<const std::string_view> arguments)
 {
     TCommandLine line;
-    for (std::size_t i = 0; i < arguments.size() && line.Error.empty(); ++i) {
+    for (std::size_t i = 0; i < arguments.size() && !line.Error; ++i) {
         const std::string_view argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
             line.Help = true;
@@ -45,22 +47,40 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> arguments)
             if (passes && *passes >= 0 && *passes <= MaxPassesPerSet)
                 line.Overrides.PassesPerSet = *passes;
             else
-                line.Error = "--passes needs a number from 0 to " + std::to_string(MaxPassesPerSet);
+                line.Error = TText::UsagePassesNeedNumber;
+        } else if (argument == "--language") {
+            const std::string_view code = i + 1 < arguments.size() ? arguments[++i] : std::string_view();
+            if (ShippedLanguage(code))
+                line.Language = code;
+            else
+                line.Error = TText::UsageLanguageNeedsCode;
         } else if (argument.starts_with("--")) {
-            line.Error = "unknown option " + std::string(argument);
+            line.Error = TText::UsageUnknownOption;
+            line.ErrorArgument = argument;
         }
     }
     return line;
 }
 
-const std::string_view CommandLineHelp =
-    "Usage: vislamp [--sound] [--passes N] [--help]\n"
-    "\n"
-    "  --sound      a short tone in the left ear when the light reaches the left end, and in the\n"
-    "               right ear at the right end (headphones); for this run\n"
-    "  --passes N   stop by itself after N passes from one end to the other (0: no limit);\n"
-    "               for this run\n"
-    "  --help       this text\n"
-    "\n"
-    "The same can be kept in Vislamp.ini, section [Session]: Sound=1, Pitch=500 (Hz, 200..2000),\n"
-    "Volume=50 (1..100), Passes=24.\n";
+std::string CommandLineError(const TCommandLine& line)
+{
+    if (!line.Error)
+        return {};
+    const std::string languages = LanguageCodeList();
+    return Text(*line.Error, {{"option", line.ErrorArgument},
+                              {"max", std::to_string(MaxPassesPerSet)},
+                              {"languages", languages}});
+}
+
+std::string UsageText()
+{
+    return Text(TText::UsageText, {{"languages", LanguageCodeList()}});
+}
+
+int ChooseRunLanguage(const TCommandLine& line, const std::string& settingsFileName,
+                      std::span<const std::string> desktop)
+{
+    const std::string kept =
+        settingsFileName.empty() ? std::string() : TIniFile(settingsFileName).ReadString(Section, "Language").value_or("");
+    return ChooseLanguage(line.Language, kept, desktop);
+}

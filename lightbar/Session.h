@@ -2,8 +2,10 @@
 
 // What the person running a session can switch on beyond the light itself: a tone at each end
 // of the row, and a limit on the passes of one set. Both are off unless the settings file's
-// [Session] section or the command line switches them on; the window never writes them.
+// [Session] section or the command line switches them on; the window never writes them. The
+// same section may name the language (Language=de), which the program reads and never writes.
 
+#include "texts/Catalogue.h"
 #include "toolkit/Profile.h"
 
 #include <optional>
@@ -46,13 +48,23 @@ void ApplyOverrides(TSessionSettings& settings, const TSessionOverrides& overrid
 
 struct TCommandLine {
     TSessionOverrides Overrides;
+    std::string Language; // --language's code, checked to name a shipped language; "" without it
     bool Help = false;
-    std::string Error; // empty when the arguments were understood
+    // Said in the run's language, which the line itself may choose: nothing when the
+    // arguments were understood, else the mistake and the argument it is about.
+    std::optional<TText> Error;
+    std::string ErrorArgument;
 };
 
 // The arguments after the program's name. Single-dash arguments belong to the platform's
 // toolkit and are passed over.
 TCommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
-// The text --help prints.
-extern const std::string_view CommandLineHelp;
+// In the language in use.
+std::string CommandLineError(const TCommandLine& line);
+std::string UsageText();
+
+// The language for this run by ChooseLanguage's rule, with the settings file's Language key
+// (settingsFileName "" reads none) and the desktop's languages, best first.
+int ChooseRunLanguage(const TCommandLine& line, const std::string& settingsFileName,
+                      std::span<const std::string> desktop);

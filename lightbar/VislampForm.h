@@ -5,6 +5,7 @@
 #include "lightbar/LampSettings.h"
 #include "lightbar/Layout.h"
 #include "lightbar/Session.h"
+#include "texts/Catalogue.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 
@@ -33,8 +34,8 @@ inline constexpr int DefaultSpeedLevel = 6;
 static_assert(std::ranges::all_of(SpeedPeriods, [](int period) { return period % TickMilliseconds == 0; }),
               "every speed period must be a whole number of ticks");
 
-inline constexpr std::array<std::string_view, 7> MenuCaptions{"終了", "開始",   "停止",          "速度",
-                                                              "設定", "全てON", "バージョン情報"};
+// The caption a menu button shows; Start/Stop reads Stop while the lamp moves.
+std::string MenuCaption(TMenuButton button, bool running);
 
 inline constexpr TColor GaugePanelColor = Rgb(113, 111, 100);
 inline constexpr TColor DisabledCaptionColor = Rgb(80, 80, 80);

@@ -20,7 +20,7 @@ std::uint32_t LittleEndianWord(const unsigned char* bytes)
 
 [[noreturn]] void ThrowUnreadable(const wchar_t* name)
 {
-    throw TException(Utf8FromWide(name) + " を読み込めません");
+    throw TException(Text(TText::ErrorCannotRead, {{"name", Utf8FromWide(name)}}));
 }
 
 } // namespace
@@ -46,7 +46,7 @@ TImage LoadResourceImage(const wchar_t* name)
 TImageList SliceStrip(const TImage& strip, int width, int height)
 {
     if (width <= 0 || strip.Height != height || strip.Width % width != 0)
-        throw TException("画像の大きさが正しくありません");
+        throw TException(TText::ErrorWrongPictureSize);
     TImageList list(width, height);
     for (int left = 0; left < strip.Width; left += width) {
         TImage image{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
@@ -66,6 +66,6 @@ TArtwork LoadArtwork()
     artwork.Gauge = SliceStrip(LoadResourceImage(L"GAUGE"), GaugeSegmentImageSize.Width, GaugeSegmentImageSize.Height);
     artwork.CloseBox = SliceStrip(LoadResourceImage(L"CLOSEBOX"), CloseBoxSize, CloseBoxSize);
     if (artwork.Lamps.Count() != LampImageCount)
-        throw TException("画像の数が正しくありません");
+        throw TException(TText::ErrorWrongPictureCount);
     return artwork;
 }
