@@ -84,6 +84,8 @@ public:
     void OpenVersion();
 
     const TBitmap& Screen() const override { return FScreen; }
+    // Where a menu button lies, as laid out for the captions of the language in use.
+    const TRect& ButtonRect(TMenuButton button) const { return FButtonRects[std::size_t(button)]; }
     void TakeScreenChanges(std::vector<TRect>& changes) override;
     const std::string& SettingsFileName() const { return FSettingsFileName; }
     // What the command line says for this run; called before FormCreate.
@@ -146,7 +148,6 @@ protected:
     void MoveHoverHighlight(TMenuButton button);
     void ClearHover();
     void DragBarTo(int y);
-    const TRect& ButtonRect(TMenuButton button) const { return FButtonRects[std::size_t(button)]; }
 
     THost& FHost;
     TArtwork FArtwork;

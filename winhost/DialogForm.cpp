@@ -2,6 +2,7 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/WideTextWin32.h"
 #include "winhost/HostText.h"
 
 #include <commctrl.h>
@@ -140,6 +141,21 @@ void TDialogForm::PlaceCentred()
 int TDialogForm::Scaled(int pixels) const
 {
     return MulDiv(pixels, FDpi, 96);
+}
+
+TMeasureText TDialogForm::Measure() const
+{
+    return [this](std::string_view text) {
+        const std::wstring wide = WideFromUtf8(std::string(text));
+        const HDC context = GetDC(FDialog);
+        const HGDIOBJ old = SelectObject(context, FFont);
+        SIZE size{};
+        GetTextExtentPoint32W(context, wide.c_str(), int(wide.size()), &size);
+        SelectObject(context, old);
+        ReleaseDC(FDialog, context);
+        // Rounded up: a text must fit the control once scaled back.
+        return int((size.cx * 96 + FDpi - 1) / FDpi);
+    };
 }
 
 HWND TDialogForm::AddControl(const wchar_t* className, const std::wstring& text, DWORD style, TRect place, int id)
