@@ -86,7 +86,8 @@ void TSettingForm::ShowTexts(const TSettingFormLayout& layout)
     Place(*FUi->Llampcolor, layout.LampColorLabel);
     Place(*FUi->Lnumlamp, layout.LampCountLabel);
     // The spin box holds its arrows: the edit box and the up-down control in one.
-    Place(*FUi->Enumlamp, {layout.CountBox.Left, layout.CountBox.Top, layout.CountArrows.Right, layout.CountBox.Bottom});
+    Place(*FUi->Enumlamp,
+          {layout.CountBox.Left, layout.CountBox.Top, layout.CountArrows.Right, layout.CountBox.Bottom});
     Place(*FUi->BTNok, layout.Ok);
     Place(*FUi->BTNcancel, layout.Cancel);
 }

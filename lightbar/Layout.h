@@ -44,7 +44,6 @@ constexpr int MenuButtonWidthOf(int button)
     return button == int(TMenuButton::Version) ? VersionButtonWidth : MenuButtonWidth;
 }
 
-
 // The close box: a square flush with the screen's top-right corner.
 inline constexpr int CloseBoxSize = 24;
 

@@ -67,9 +67,8 @@ std::string CommandLineError(const TCommandLine& line)
     if (!line.Error)
         return {};
     const std::string languages = LanguageCodeList();
-    return Text(*line.Error, {{"option", line.ErrorArgument},
-                              {"max", std::to_string(MaxPassesPerSet)},
-                              {"languages", languages}});
+    return Text(*line.Error,
+                {{"option", line.ErrorArgument}, {"max", std::to_string(MaxPassesPerSet)}, {"languages", languages}});
 }
 
 std::string UsageText()
@@ -80,7 +79,8 @@ std::string UsageText()
 int ChooseRunLanguage(const TCommandLine& line, const std::string& settingsFileName,
                       std::span<const std::string> desktop)
 {
-    const std::string kept =
-        settingsFileName.empty() ? std::string() : TIniFile(settingsFileName).ReadString(Section, "Language").value_or("");
+    const std::string kept = settingsFileName.empty()
+        ? std::string()
+        : TIniFile(settingsFileName).ReadString(Section, "Language").value_or("");
     return ChooseLanguage(line.Language, kept, desktop);
 }

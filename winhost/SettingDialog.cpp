@@ -79,7 +79,8 @@ void TSettingForm::CreateControls(const TSettingFormLayout& layout)
         const DWORD first = i == 0 ? WS_TABSTOP | WS_GROUP : 0;
         AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON | first, layout.Radios[std::size_t(i)], FirstColorRadio + i);
     }
-    const HWND edit = AddControl(L"EDIT", L"5", ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, layout.CountBox, Enumlamp);
+    const HWND edit =
+        AddControl(L"EDIT", L"5", ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, layout.CountBox, Enumlamp);
     FUpDown = AddControl(UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, layout.CountArrows,
                          UDnumlamp);
     SendMessageW(FUpDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);

@@ -5,9 +5,9 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <utility>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace E2e {

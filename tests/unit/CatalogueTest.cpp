@@ -1,9 +1,9 @@
 // The catalogue: which language a run speaks, texts with their placeholders filled, and the
 // menu laid out for the captions of a language.
+#include "texts/Catalogue.h"
 #include "lightbar/Layout.h"
 #include "lightbar/Session.h"
 #include "tests/support/Languages.h"
-#include "texts/Catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,15 @@ TEST(LanguageChoiceTest, CommandLineThenSettingsFileThenTheDesktopsFirstShippedL
         {"", "", {"en-US"}, "en"},
         {"", "", {"FR_fr.UTF-8@euro"}, "fr"},
         {"", "", {"ja-JP"}, "ja"},
-        {"", "es", {"de-DE"}, "es"},    // the settings file wins over the desktop
-        {"nl", "es", {"de-DE"}, "nl"},  // the command line over both
-        {"", "klingon", {"de"}, "de"},  // a key naming no language is passed over
+        {"", "es", {"de-DE"}, "es"},   // the settings file wins over the desktop
+        {"nl", "es", {"de-DE"}, "nl"}, // the command line over both
+        {"", "klingon", {"de"}, "de"}, // a key naming no language is passed over
         {"", "C", {"pt"}, "en"},
         {"fr", "", {"C"}, "fr"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.CommandLine) + " / " + c.SettingsFile + " / " +
-                     (c.Desktop.empty() ? "(none)" : c.Desktop.front()));
+        SCOPED_TRACE(std::string(c.CommandLine) + " / " + c.SettingsFile + " / "
+                     + (c.Desktop.empty() ? "(none)" : c.Desktop.front()));
         EXPECT_EQ(CodeOf(ChooseLanguage(c.CommandLine, c.SettingsFile, c.Desktop)), c.Chosen);
     }
 }

@@ -39,9 +39,9 @@ protected:
     // The generator's exit status over the copy; what it said in Errors.
     int Generate()
     {
-        const std::string command = std::string(VISLAMP_TEXTGEN) + " " + Dir.Path() + " " + Dir.File("vislamp.pot") +
-            " ja=" + Dir.File("ja.po") + " en=" + Dir.File("en.po") + " de=" + Dir.File("de.po") + " 2>" +
-            Dir.File("errors.txt");
+        const std::string command = std::string(VISLAMP_TEXTGEN) + " " + Dir.Path() + " " + Dir.File("vislamp.pot")
+            + " ja=" + Dir.File("ja.po") + " en=" + Dir.File("en.po") + " de=" + Dir.File("de.po") + " 2>"
+            + Dir.File("errors.txt");
         std::system(("mkdir -p " + Dir.File("texts")).c_str());
         const int status = std::system(command.c_str());
         Errors = Dir.Read("errors.txt");

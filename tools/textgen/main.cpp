@@ -110,7 +110,8 @@ std::string CppLiteral(const std::string& text)
 std::string IdsHeader(const std::vector<TPoEntry>& ids, const std::vector<TLanguageFile>& languages)
 {
     std::ostringstream out;
-    out << "#pragma once\n// Written by tools/textgen from texts/vislamp.pot: the ids of the texts and the languages.\n\n"
+    out << "#pragma once\n// Written by tools/textgen from texts/vislamp.pot: the ids of the texts and the "
+           "languages.\n\n"
         << "#include <array>\n#include <string_view>\n\nenum class TText {\n";
     for (const TPoEntry& id : ids)
         out << "    " << id.Context << ",\n";
