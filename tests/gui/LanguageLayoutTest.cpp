@@ -56,8 +56,9 @@ void ExpectCaptionsInsideTheirButtons(const TVislampForm& form, double scale)
         }
     for (int i = 0; i < MenuButtonCount; ++i) {
         EXPECT_GT(pixels[std::size_t(i)], 0) << "button " << i << " shows no caption";
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(form.ButtonRect(TMenuButton(i - 1)).Right, form.ButtonRect(TMenuButton(i)).Left);
+        }
     }
 }
 
@@ -99,11 +100,14 @@ void ExpectTextsFit(const QDialog& form)
         EXPECT_TRUE(client.contains(control->geometry())) << "outside the dialog";
         // A push button's frame takes a few pixels each side of its caption.
         const int frame = qobject_cast<const QLabel*>(control) != nullptr ? 0 : 8;
-        if (!qobject_cast<const QRadioButton*>(control))
+        if (!qobject_cast<const QRadioButton*>(control)) {
             EXPECT_LE(ShownTextWidth(*control) + frame, control->width());
-        for (const QWidget* other : controls)
-            if (other != control && other->objectName() < control->objectName())
+        }
+        for (const QWidget* other : controls) {
+            if (other != control && other->objectName() < control->objectName()) {
                 EXPECT_FALSE(control->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+            }
+        }
     }
 }
 

@@ -55,8 +55,9 @@ TEST_F(LanguageMenuTest, CaptionsLieInsideTheirOwnButtonsWhichNeitherOverlapNorS
         for (int i = 0; i < MenuButtonCount; ++i) {
             const TRect& rect = Form->ButtonRect(TMenuButton(i));
             EXPECT_GE(rect.Width(), i == 5 ? 88 : 40);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(rect.Left, Form->ButtonRect(TMenuButton(i - 1)).Right);
+            }
         }
         ShowMenu();
         EXPECT_EQ(ButtonsWithCaptions(), std::vector<bool>(MenuButtonCount, true));
