@@ -9,6 +9,7 @@
 #include "toolkit/SettingsLocation.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -20,14 +21,26 @@
 
 namespace {
 
+// The desktop's user-interface languages, best first: LANGUAGE, LC_ALL, LC_MESSAGES, LANG;
+// just "C" when none is set.
+std::vector<std::string> DesktopLanguages()
+{
+    std::vector<std::string> languages;
+    for (const QString& language : QLocale::system().uiLanguages())
+        languages.push_back(language.toStdString());
+    return languages;
+}
+
 // The form and its window live only while the event loop runs, so an error box
 // shown after a failure appears with the window already gone.
-void RunMainWindow(QApplication& application, const TSingleInstance& instance, const TSessionOverrides& overrides)
+void RunMainWindow(QApplication& application, const TSingleInstance& instance, const TCommandLine& commandLine)
 {
+    const std::string settingsFileName = SettingsFileName(QCoreApplication::applicationDirPath().toStdString());
+    // Before the window exists: its menu is laid out for its captions.
+    UseLanguage(ChooseRunLanguage(commandLine, settingsFileName, DesktopLanguages()));
     TLightBarWindow window;
-    TVislampForm form(window, LoadArtwork(window.ScreenScale()),
-                      SettingsFileName(QCoreApplication::applicationDirPath().toStdString()));
-    form.SetSessionOverrides(overrides);
+    TVislampForm form(window, LoadArtwork(window.ScreenScale()), settingsFileName);
+    form.SetSessionOverrides(commandLine.Overrides);
     // Before the window shows: a signal that comes while it opens waits in the pipe
     // and closes the window, settings written, as soon as the loop runs.
     TTerminationSignals terminationSignals(window);
@@ -76,10 +89,13 @@ TCommandLine ReadCommandLine(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     const TCommandLine commandLine = ReadCommandLine(argc, argv);
-    if (commandLine.Help || !commandLine.Error.empty()) {
-        if (!commandLine.Error.empty())
-            std::fprintf(stderr, "vislamp: %s\n\n", commandLine.Error.c_str());
-        std::fputs(std::string(CommandLineHelp).c_str(), commandLine.Help ? stdout : stderr);
+    // Without the settings file's choice, which needs to know where the file is; the window
+    // chooses again with it.
+    UseLanguage(ChooseRunLanguage(commandLine, {}, DesktopLanguages()));
+    if (commandLine.Help || commandLine.Error) {
+        if (commandLine.Error)
+            std::fprintf(stderr, "vislamp: %s\n\n", CommandLineError(commandLine).c_str());
+        std::fputs(UsageText().c_str(), commandLine.Help ? stdout : stderr);
         return commandLine.Help ? 0 : 2;
     }
     // Before any Qt application object, so that a second copy exits even without a display.
@@ -101,7 +117,7 @@ int main(int argc, char* argv[])
         QApplication::setApplicationName(QStringLiteral("Vislamp"));
         // Ties the window to the installed desktop entry and its icon on Wayland docks.
         QGuiApplication::setDesktopFileName(QStringLiteral(VISLAMP_APP_ID));
-        RunMainWindow(*application, instance, commandLine.Overrides);
+        RunMainWindow(*application, instance, commandLine);
     } catch (const TException& error) {
         ShowFatalError(application, argc, argv, QString::fromStdString(error.what()));
     } catch (...) {

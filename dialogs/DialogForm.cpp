@@ -24,9 +24,21 @@ void TDialogForm::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void TDialogForm::FixClientSize()
+TMeasureText TDialogForm::Measure() const
 {
-    setFixedSize(size());
+    return [metrics = fontMetrics()](std::string_view text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    };
+}
+
+void TDialogForm::Place(QWidget& control, const TRect& place)
+{
+    control.setGeometry(place.Left, place.Top, place.Width(), place.Height());
+}
+
+void TDialogForm::FixClientSize(TSize size)
+{
+    setFixedSize(size.Width, size.Height);
 }
 
 void TDialogForm::keyPressEvent(QKeyEvent* event)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lightbar/DialogLayout.h"
+#include "toolkit/Geometry.h"
+
 #include <QDialog>
 
 class QKeyEvent;
@@ -16,8 +19,11 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    // Call after setupUi: fixes the client area at the size of the form description.
-    void FixClientSize();
+    // Widths of texts in the form's font, for the shared dialog layout.
+    TMeasureText Measure() const;
+    void Place(QWidget& control, const TRect& place);
+    // Fixes the client area at the layout's size.
+    void FixClientSize(TSize size);
     // Enter presses the focused push button only; Esc does nothing.
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-class QRadioButton;
+class QButtonGroup;
 
 namespace Ui {
 class SettingForm;
@@ -23,18 +23,20 @@ public:
     ~TSettingForm() override;
 
 private slots:
-    void RorangeClick();
-    void RgreenClick();
-    void RblueClick();
+    void ColorClick(int color);
     void BTNokClick();
     void BTNcancelClick();
 
 private:
+    void CreateColorButtons(const TSettingFormLayout& layout);
+    void ShowTexts(const TSettingFormLayout& layout);
     void FormCreate();
-    void CheckColorButton(QRadioButton& button);
+    void CheckColorButton(int color);
     void ApplyChanges();
 
     std::unique_ptr<Ui::SettingForm> FUi;
+    // One radio button per lamp colour, its id the colour's index in the lamp colour table.
+    QButtonGroup* FColorButtons;
     TLampSettings& FSettings;
     std::int32_t FColor;
     std::int32_t FCount;

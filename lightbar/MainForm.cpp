@@ -10,22 +10,29 @@
 TVislampForm::TVislampForm(THost& host, TArtwork artwork, std::string settingsFileName)
     : FHost(host), FArtwork(std::move(artwork)), FSettingsFileName(std::move(settingsFileName))
 {
-    FMenuRect = MenuRect;
     LayoutButtons();
     FLampSettings.Color = DefaultLampColor;
     SetSpeedLevel(DefaultSpeedLevel);
-    FGaugeRect = GaugeRect;
-    for (int k = 0; k < SpeedLevelCount; ++k)
-        FGaugeSegRects[std::size_t(k)] = GaugeSegmentRect(k);
     FScreenCanvas.LogChanges(&FScreenChanges);
     FBackDrawn.reserve(BackDrawnLimit + 1);
     FBackCanvas.LogChanges(&FBackDrawn);
 }
 
+// The design language keeps the designed menu to the pixel; any other has its captions measured.
 void TVislampForm::LayoutButtons()
 {
-    for (int i = 0; i < MenuButtonCount; ++i)
-        FButtonRects[std::size_t(i)] = MenuButtonRect(i);
+    std::array<int, MenuButtonCount> captionWidths{};
+    if (!UsesDesignedLayout())
+        for (int i = 0; i < MenuButtonCount; ++i)
+            for (const bool running : {false, true})
+                captionWidths[std::size_t(i)] = std::max(captionWidths[std::size_t(i)],
+                                                         FHost.MeasureText(MenuCaption(TMenuButton(i), running)).Width);
+    const TMenuLayout layout = LayOutMenu(captionWidths);
+    FButtonRects = layout.Buttons;
+    FMenuRect = layout.Menu;
+    FGaugeRect = layout.Gauge;
+    for (int k = 0; k < SpeedLevelCount; ++k)
+        FGaugeSegRects[std::size_t(k)] = GaugeSegmentRect(FGaugeRect, k);
 }
 
 void TVislampForm::FormCreate()
@@ -101,7 +108,7 @@ void TVislampForm::UseScale(TScale scale)
     if (FArtwork.Scale != scale.Factor())
         FArtwork = FHost.ArtworkAt(scale.Factor());
     if (!IsCompleteAt(FArtwork, scale))
-        throw TException("画像の大きさが正しくありません");
+        throw TException(TText::ErrorWrongPictureSize);
 }
 
 int TVislampForm::ComputeLampGap() const
@@ -124,7 +131,7 @@ bool TVislampForm::FormClose()
     } catch (const TException& error) {
         // Staying keeps what the user set, but a file that can never be written must not trap
         // a full-screen window on top: leaving without it is the user's choice, never the default.
-        if (FHost.AskYesNo(std::string(error.what()) + "\n\n" + std::string(QuitWithoutSavingQuestion)))
+        if (FHost.AskYesNo(std::string(error.what()) + "\n\n" + Text(TText::QuitWithoutSaving)))
             return true;
         // The window stays open: show it idle, every region fresh from the back buffer.
         FPaintState = TPaintState::Whole;

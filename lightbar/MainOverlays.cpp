@@ -4,19 +4,19 @@
 
 #include <string>
 
-namespace {
-
-// Start/Stop reads Start or Stop; the others map to their own caption.
-std::size_t CaptionOfButton(int button, bool running)
+std::string MenuCaption(TMenuButton button, bool running)
 {
-    if (button == int(TMenuButton::Exit))
-        return 0;
-    if (button == int(TMenuButton::StartStop))
-        return running ? 2 : 1;
-    return std::size_t(button + 1);
+    switch (button) {
+    case TMenuButton::Exit: return std::string(Text(TText::MenuExit));
+    case TMenuButton::StartStop: return std::string(Text(running ? TText::MenuStop : TText::MenuStart));
+    case TMenuButton::Speed: return std::string(Text(TText::MenuSpeed));
+    case TMenuButton::Settings: return std::string(Text(TText::MenuSettings));
+    case TMenuButton::AllOn: return std::string(Text(TText::MenuAllOn));
+    case TMenuButton::Version: return std::string(Text(TText::MenuAbout));
+    case TMenuButton::None: break;
+    }
+    return {};
 }
-
-} // namespace
 
 void TVislampForm::DrawMenu()
 {
@@ -24,10 +24,10 @@ void TVislampForm::DrawMenu()
         return;
     for (int i = 0; i < MenuButtonCount; ++i) {
         const bool disabled = FRunning && IsDisabledWhileRunning(TMenuButton(i));
-        const std::string caption(MenuCaptions[CaptionOfButton(i, FRunning)]);
+        const std::string caption = MenuCaption(TMenuButton(i), FRunning);
         const TSize size = FHost.MeasureText(caption);
         const TRect& button = FButtonRects[std::size_t(i)];
-        const TPoint at{button.Left + (MenuButtonWidthOf(i) - size.Width) / 2,
+        const TPoint at{button.Left + (button.Width() - size.Width) / 2,
                         button.Top + (MenuButtonHeight - size.Height) / 2};
         FHost.DrawText(FBackBuffer, at, caption, disabled ? DisabledCaptionColor : White);
     }

@@ -1,5 +1,7 @@
 #include "lightbar/Session.h"
 
+#include "toolkit/IniFile.h"
+
 #include <algorithm>
 
 namespace {
@@ -36,7 +38,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> arguments, TArgu
 {
     const bool windows = convention == TArgumentConvention::Windows;
     TCommandLine line;
-    for (std::size_t i = 0; i < arguments.size() && line.Error.empty(); ++i) {
+    for (std::size_t i = 0; i < arguments.size() && !line.Error; ++i) {
         const std::string_view argument = arguments[i];
         if (argument == "--help" || argument == "-h" || (windows && argument == "/?")) {
             line.Help = true;
@@ -48,75 +50,82 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> arguments, TArgu
             if (passes && *passes >= 0 && *passes <= MaxPassesPerSet)
                 line.Overrides.PassesPerSet = *passes;
             else
-                line.Error = "--passes needs a number from 0 to " + std::to_string(MaxPassesPerSet);
+                line.Error = TText::UsagePassesNeedNumber;
+        } else if (argument == "--language") {
+            const std::string_view code = i + 1 < arguments.size() ? arguments[++i] : std::string_view();
+            if (ShippedLanguage(code))
+                line.Language = code;
+            else
+                line.Error = TText::UsageLanguageNeedsCode;
         } else if (argument.starts_with("--") || windows) {
-            line.Error = "unknown option " + std::string(argument);
+            line.Error = TText::UsageUnknownOption;
+            line.ErrorArgument = argument;
         }
     }
     return line;
 }
 
-namespace {
-
-struct TOptionHelp {
-    std::string_view Name;
-    std::string_view Description;
-};
-
-constexpr TOptionHelp OptionHelps[] = {
-    {"--sound", "a short tone in the left ear when the light reaches the left end, and in the right ear at the right "
-                "end (headphones); for this run"},
-    {"--passes N", "stop by itself after N passes from one end to the other (0: no limit); for this run"},
-    {"--help", "this text"},
-};
-
-constexpr std::size_t NameColumn = 2;
-constexpr std::size_t DescriptionColumn = 15;
-constexpr std::size_t LineWidth = 95;
-
-// Breaks the text at spaces into lines that fit from the description column to the line width.
-std::string WrappedDescription(std::string_view text)
+std::string CommandLineError(const TCommandLine& line)
 {
-    const std::string indent(DescriptionColumn, ' ');
-    std::string wrapped;
-    std::size_t column = DescriptionColumn;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find(' '), text.size());
-        if (column > DescriptionColumn && column + 1 + end > LineWidth) {
-            wrapped += "\n" + indent;
-            column = DescriptionColumn;
-        } else if (column > DescriptionColumn) {
-            wrapped += ' ';
-            ++column;
-        }
-        wrapped += text.substr(0, end);
-        column += end;
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return wrapped;
+    if (!line.Error)
+        return {};
+    const std::string languages = LanguageCodeList();
+    return Text(*line.Error,
+                {{"option", line.ErrorArgument}, {"max", std::to_string(MaxPassesPerSet)}, {"languages", languages}});
 }
 
-std::string OptionLine(const TOptionHelp& option, THelpLayout layout, TArgumentConvention convention)
+namespace {
+
+bool IsBlank(std::string_view line)
 {
-    const std::string name = std::string(option.Name)
-        + (option.Name == "--help" && convention == TArgumentConvention::Windows ? ", /?" : "");
-    if (layout == THelpLayout::Lines)
-        return name + "\n\t" + std::string(option.Description) + "\n";
-    const std::size_t nameEnd = NameColumn + name.size();
-    const std::string padding(nameEnd < DescriptionColumn ? DescriptionColumn - nameEnd : 1, ' ');
-    return std::string(NameColumn, ' ') + name + padding + WrappedDescription(option.Description) + "\n";
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The catalogue's usage text is laid out in columns for a terminal: option lines begin with
+// two spaces, the option and its description apart by two or more, and a description goes on
+// in lines indented further. A proportional font cannot align columns with spaces, so for a
+// message box each option gets a line of its own with its description after a tab below it,
+// and every paragraph runs on for the box to wrap.
+std::string LaidOutInLines(std::string_view columns, TArgumentConvention convention)
+{
+    std::string text;
+    bool inParagraph = false;
+    while (!columns.empty()) {
+        const std::size_t end = std::min(columns.find('\n'), columns.size());
+        const std::string_view line = columns.substr(0, end);
+        columns.remove_prefix(std::min(end + 1, columns.size()));
+        const std::size_t indent = line.find_first_not_of(' ');
+        const std::size_t gap = indent == 2 ? line.find("  ", indent) : std::string_view::npos;
+        if (IsBlank(line)) {
+            text += inParagraph ? "\n\n" : "\n";
+            inParagraph = false;
+        } else if (gap != std::string_view::npos) {
+            std::string name(line.substr(indent, gap - indent));
+            if (name == "--help" && convention == TArgumentConvention::Windows)
+                name += ", /?";
+            text += (inParagraph ? "\n" : "") + name + "\n\t" + std::string(line.substr(line.find_first_not_of(' ', gap)));
+            inParagraph = true;
+        } else {
+            text += (inParagraph ? " " : "") + std::string(line.substr(indent == std::string_view::npos ? 0 : indent));
+            inParagraph = true;
+        }
+    }
+    return inParagraph ? text + "\n" : text;
 }
 
 } // namespace
 
-std::string CommandLineHelpText(THelpLayout layout, TArgumentConvention convention)
+std::string UsageText(THelpLayout layout, TArgumentConvention convention)
 {
-    std::string text = "Usage: vislamp [--sound] [--passes N] [--help]\n\n";
-    for (const TOptionHelp& option : OptionHelps)
-        text += OptionLine(option, layout, convention);
-    // A message box wraps its text itself.
-    return text + "\nThe same can be kept in Vislamp.ini, section [Session]: Sound=1, Pitch=500 (Hz, 200..2000),"
-        + (layout == THelpLayout::Columns ? "\n" : " ") + "Volume=50 (1..100), Passes=24.\n";
+    const std::string columns = Text(TText::UsageText, {{"languages", LanguageCodeList()}});
+    return layout == THelpLayout::Columns ? columns : LaidOutInLines(columns, convention);
 }
 
-const std::string CommandLineHelp = CommandLineHelpText(THelpLayout::Columns, TArgumentConvention::Toolkit);
+int ChooseRunLanguage(const TCommandLine& line, const std::string& settingsFileName,
+                      std::span<const std::string> desktop)
+{
+    const std::string kept = settingsFileName.empty()
+        ? std::string()
+        : TIniFile(settingsFileName).ReadString(Section, "Language").value_or("");
+    return ChooseLanguage(line.Language, kept, desktop);
+}

@@ -2,8 +2,10 @@
 
 // What the person running a session can switch on beyond the light itself: a tone at each end
 // of the row, and a limit on the passes of one set. Both are off unless the settings file's
-// [Session] section or the command line switches them on; the window never writes them.
+// [Session] section or the command line switches them on; the window never writes them. The
+// same section may name the language (Language=de), which the program reads and never writes.
 
+#include "texts/Catalogue.h"
 #include "toolkit/Profile.h"
 
 #include <optional>
@@ -46,8 +48,12 @@ void ApplyOverrides(TSessionSettings& settings, const TSessionOverrides& overrid
 
 struct TCommandLine {
     TSessionOverrides Overrides;
+    std::string Language; // --language's code, checked to name a shipped language; "" without it
     bool Help = false;
-    std::string Error; // empty when the arguments were understood
+    // Said in the run's language, which the line itself may choose: nothing when the
+    // arguments were understood, else the mistake and the argument it is about.
+    std::optional<TText> Error;
+    std::string ErrorArgument;
 };
 
 // Whose conventions the command line follows. Beside a toolkit (Qt), single-dash arguments are
@@ -59,10 +65,17 @@ enum class TArgumentConvention { Toolkit, Windows };
 TCommandLine ParseCommandLine(std::span<const std::string_view> arguments,
                               TArgumentConvention convention = TArgumentConvention::Toolkit);
 
+// In the language in use.
+std::string CommandLineError(const TCommandLine& line);
+
 // How the help is laid out: in aligned columns for a terminal's fixed-width font, or one option
 // to a line with its description indented below it, for a message box's proportional font.
 enum class THelpLayout { Columns, Lines };
-std::string CommandLineHelpText(THelpLayout layout, TArgumentConvention convention);
+// The text of --help in the language in use; on Windows it also names /?.
+std::string UsageText(THelpLayout layout = THelpLayout::Columns,
+                      TArgumentConvention convention = TArgumentConvention::Toolkit);
 
-// The text --help prints in a terminal.
-extern const std::string CommandLineHelp;
+// The language for this run by ChooseLanguage's rule, with the settings file's Language key
+// (settingsFileName "" reads none) and the desktop's languages, best first.
+int ChooseRunLanguage(const TCommandLine& line, const std::string& settingsFileName,
+                      std::span<const std::string> desktop);

@@ -5,6 +5,7 @@
 #include "lightbar/LampSettings.h"
 #include "lightbar/Layout.h"
 #include "lightbar/Session.h"
+#include "texts/Catalogue.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 
@@ -33,10 +34,8 @@ inline constexpr int DefaultSpeedLevel = 6;
 static_assert(std::ranges::all_of(SpeedPeriods, [](int period) { return period % TickMilliseconds == 0; }),
               "every speed period must be a whole number of ticks");
 
-inline constexpr std::array<std::string_view, 7> MenuCaptions{"終了", "開始",   "停止",          "速度",
-                                                              "設定", "全てON", "バージョン情報"};
-// Asked below the reason when the settings file cannot be written at closing.
-inline constexpr std::string_view QuitWithoutSavingQuestion = "設定を保存せずに終了しますか？";
+// The caption a menu button shows; Start/Stop reads Stop while the lamp moves.
+std::string MenuCaption(TMenuButton button, bool running);
 
 inline constexpr TColor GaugePanelColor = Rgb(113, 111, 100);
 inline constexpr TColor DisabledCaptionColor = Rgb(80, 80, 80);
@@ -86,6 +85,8 @@ public:
     void OpenVersion();
 
     const TBitmap& Screen() const override { return FScreen; }
+    // Where a menu button lies, as laid out for the captions of the language in use.
+    const TRect& ButtonRect(TMenuButton button) const { return FButtonRects[std::size_t(button)]; }
     void TakeScreenChanges(std::vector<TRect>& changes) override;
     const std::string& SettingsFileName() const { return FSettingsFileName; }
     // What the command line says for this run; called before FormCreate.
@@ -149,7 +150,6 @@ protected:
     void MoveHoverHighlight(TMenuButton button);
     void ClearHover();
     void DragBarTo(int y);
-    const TRect& ButtonRect(TMenuButton button) const { return FButtonRects[std::size_t(button)]; }
 
     THost& FHost;
     TArtwork FArtwork;

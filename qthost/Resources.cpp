@@ -24,7 +24,7 @@ QImage LoadResourceImage(const QString& path)
     RegisterResources();
     QImage image(path);
     if (image.isNull())
-        throw TException(path.toStdString() + " を読み込めません");
+        throw TException(Text(TText::ErrorCannotRead, {{"name", path.toStdString()}}));
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -43,7 +43,7 @@ static TImage ImageAt(const QImage& strip, int left, int width, int height)
 TImageList SliceStrip(const QImage& strip, int width, int height)
 {
     if (width <= 0 || strip.height() != height || strip.width() % width != 0)
-        throw TException("画像の大きさが正しくありません");
+        throw TException(TText::ErrorWrongPictureSize);
     const QImage pixels = strip.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     TImageList list(width, height);
     for (int left = 0; left < pixels.width(); left += width)
@@ -65,7 +65,7 @@ TArtwork LoadShippedArtwork(double scale, std::string_view suffix)
     artwork.Gauge = load(artwork.Gauge, "gauge");
     artwork.CloseBox = load(artwork.CloseBox, "closebox");
     if (!IsCompleteAt(artwork, TScale(scale)))
-        throw TException("画像の数が正しくありません");
+        throw TException(TText::ErrorWrongPictureCount);
     return artwork;
 }
 

@@ -42,7 +42,7 @@ void SetHandler(void (*handler)(int))
 TTerminationSignals::TTerminationSignals(QWidget& window) : FWindow(window)
 {
     if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw TException("シグナルの受け口を作れません");
+        throw TException(TText::ErrorNoSignalPipe);
     FNotifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, [this] { CloseWindow(); });
     SetHandler(OnClosingSignal);

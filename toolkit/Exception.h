@@ -1,5 +1,7 @@
 #pragma once
 
+#include "texts/Catalogue.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -7,6 +9,7 @@
 class TException : public std::runtime_error {
 public:
     explicit TException(const std::string& message) : std::runtime_error(message) {}
+    explicit TException(TText text) : std::runtime_error(std::string(Text(text))) {}
 };
 
 // A file that could not be written. The message is the user's; SystemError keeps the
@@ -15,7 +18,7 @@ public:
 class TFileWriteError : public TException {
 public:
     TFileWriteError(const std::string& fileName, int systemError)
-        : TException(fileName + " に書き込めません"), SystemError(systemError)
+        : TException(Text(TText::ErrorCannotWrite, {{"file", fileName}})), SystemError(systemError)
     {}
 
     int SystemError;

@@ -37,8 +37,8 @@ public:
     }
 
     // Replaces the file atomically (see ReplaceFileContent); temporary files that killed
-    // saves of the same target left behind are removed first. Throws TFileWriteError,
-    // "<file name> に書き込めません", when the system refuses.
+    // saves of the same target left behind are removed first. Throws TFileWriteError when the
+    // system refuses.
     void UpdateFile() const;
 
 private:

@@ -23,7 +23,7 @@ std::string HomeDirectory()
         return home;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
         return entry->pw_dir;
-    throw TException("ホームディレクトリが見つかりません");
+    throw TException(TText::ErrorNoHomeFolder);
 }
 
 std::string ConfigHome()

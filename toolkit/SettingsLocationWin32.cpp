@@ -22,7 +22,7 @@ std::string RoamingApplicationData()
     std::string utf8 = SUCCEEDED(result) ? Utf8FromWide(path) : std::string();
     CoTaskMemFree(path);
     if (utf8.empty())
-        throw TException("アプリケーションデータのフォルダーが見つかりません");
+        throw TException(TText::ErrorNoAppDataFolder);
     return utf8;
 }
 

@@ -35,6 +35,22 @@ std::string ExecutableDirectory()
     return Utf8FromWide(path.substr(0, path.find_last_of(L"\\/") + 1));
 }
 
+// The user's preferred user-interface languages, best first ("de-DE").
+std::vector<std::string> DesktopLanguages()
+{
+    ULONG count = 0;
+    ULONG size = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0)
+        return {};
+    std::wstring names(size, L'\0');
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size))
+        return {};
+    std::vector<std::string> languages;
+    for (std::size_t at = 0; at < names.size() && names[at] != L'\0'; at = names.find(L'\0', at) + 1)
+        languages.push_back(Utf8FromWide(names.c_str() + at));
+    return languages;
+}
+
 int RunMessageLoop()
 {
     MSG message{};
@@ -47,11 +63,14 @@ int RunMessageLoop()
 
 // The form and its window live only while the message loop runs, so an error box
 // shown after a failure appears with the window already gone.
-void RunMainWindow(HINSTANCE instance, const TSessionOverrides& overrides)
+void RunMainWindow(HINSTANCE instance, const TCommandLine& commandLine)
 {
+    const std::string settingsFileName = SettingsFileName(ExecutableDirectory());
+    // Before the window exists: its menu is laid out for its captions.
+    UseLanguage(ChooseRunLanguage(commandLine, settingsFileName, DesktopLanguages()));
     TLightBarWindow window(instance);
-    TVislampForm form(window, LoadArtwork(window.ScreenScale()), SettingsFileName(ExecutableDirectory()));
-    form.SetSessionOverrides(overrides);
+    TVislampForm form(window, LoadArtwork(window.ScreenScale()), settingsFileName);
+    form.SetSessionOverrides(commandLine.Overrides);
     window.Open(form);
     RunMessageLoop();
 }
@@ -79,10 +98,12 @@ TCommandLine ReadCommandLine()
 // A GUI program has no console: the usage goes in a box, with the error above it if there is one.
 int ShowUsage(const TCommandLine& commandLine)
 {
-    std::string text = commandLine.Error.empty() ? std::string() : "vislamp: " + commandLine.Error + "\n\n";
-    text += CommandLineHelpText(THelpLayout::Lines, TArgumentConvention::Windows);
+    std::string text = commandLine.Error ? "vislamp: " + CommandLineError(commandLine) + "
+
+" : std::string();
+    text += UsageText(THelpLayout::Lines, TArgumentConvention::Windows);
     MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"Vislamp",
-                MB_OK | (commandLine.Error.empty() ? MB_ICONINFORMATION : MB_ICONERROR));
+                MB_OK | (commandLine.Error ? MB_ICONERROR : MB_ICONINFORMATION));
     return commandLine.Help ? 0 : 2;
 }
 
@@ -92,7 +113,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     // Before the single-instance guard, as on Linux: --help answers even beside a running copy.
     const TCommandLine commandLine = ReadCommandLine();
-    if (commandLine.Help || !commandLine.Error.empty())
+    // Without the settings file's choice, which needs to know where the file is; the window
+    // chooses again with it.
+    UseLanguage(ChooseRunLanguage(commandLine, {}, DesktopLanguages()));
+    if (commandLine.Help || commandLine.Error)
         return ShowUsage(commandLine);
     TInstanceMutex mutex;
     if (!mutex.IsFirst()) {
@@ -100,7 +124,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return -1;
     }
     try {
-        RunMainWindow(instance, commandLine.Overrides);
+        RunMainWindow(instance, commandLine);
         mutex.Release();
     } catch (const std::exception& error) {
         ShowFatalError(error.what());

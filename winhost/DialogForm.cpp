@@ -2,6 +2,7 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/WideTextWin32.h"
 #include "winhost/Dpi.h"
 #include "winhost/HostText.h"
 
@@ -137,6 +138,21 @@ void TDialogForm::PlaceCentred()
     const int left = int(owner.left + owner.right) / 2 - width / 2;
     const int top = int(owner.top + owner.bottom) / 2 - height / 2;
     SetWindowPos(FDialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TMeasureText TDialogForm::Measure() const
+{
+    return [this](std::string_view text) {
+        const std::wstring wide = WideFromUtf8(std::string(text));
+        const HDC context = GetDC(FDialog);
+        const HGDIOBJ old = SelectObject(context, FFont);
+        SIZE size{};
+        GetTextExtentPoint32W(context, wide.c_str(), int(wide.size()), &size);
+        SelectObject(context, old);
+        ReleaseDC(FDialog, context);
+        // Rounded up: a text must fit the control once scaled back.
+        return int((size.cx * 96 + FDpi - 1) / FDpi);
+    };
 }
 
 HWND TDialogForm::AddControl(const wchar_t* className, const std::wstring& text, DWORD style, TRect place, int id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lightbar/DialogLayout.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Image.h"
 #include "toolkit/Scale.h"
@@ -32,6 +33,10 @@ protected:
     virtual void FormCreate() = 0;
     virtual void OnCommand(int id, int notification) = 0;
 
+    // Widths of texts in the dialog's font, at 96 DPI, for the shared dialog layout; from FormCreate on.
+    TMeasureText Measure() const;
+    // From FormCreate, when the texts make the form larger than it was made with.
+    void SetClientSize(TSize size) { FClientSize = size; }
     HWND AddControl(const wchar_t* className, const std::wstring& text, DWORD style, TRect place, int id);
     // The image must outlive the form.
     void AddPicture(const TImage& image, TRect place, int id);

@@ -45,7 +45,7 @@ HCURSOR LoadHandCursor(HINSTANCE instance, const wchar_t* name)
 {
     const auto cursor = static_cast<HCURSOR>(LoadImageW(instance, name, IMAGE_CURSOR, 32, 32, LR_DEFAULTCOLOR));
     if (cursor == nullptr)
-        throw TException(Utf8FromWide(name) + " を読み込めません");
+        throw TException(Text(TText::ErrorCannotRead, {{"name", Utf8FromWide(name)}}));
     return cursor;
 }
 
@@ -100,7 +100,7 @@ TLightBarWindow::TLightBarWindow(HINSTANCE instance)
     FWindow = CreateWindowExW(WS_EX_TOPMOST, ClassName, Caption, WS_POPUP, 0, 0, screen.Width, screen.Height, nullptr,
                               nullptr, instance, nullptr);
     if (FWindow == nullptr)
-        throw TException("ウィンドウを作成できません");
+        throw TException(TText::ErrorNoWindow);
     SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProcedure));
     FTimer = std::make_unique<TTickTimer>(FWindow, TickMessage);

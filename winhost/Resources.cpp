@@ -25,7 +25,7 @@ std::uint32_t LittleEndianWord(const unsigned char* bytes)
 
 [[noreturn]] void ThrowUnreadable(const wchar_t* name)
 {
-    throw TException(Utf8FromWide(name) + " を読み込めません");
+    throw TException(Text(TText::ErrorCannotRead, {{"name", Utf8FromWide(name)}}));
 }
 
 } // namespace
@@ -51,7 +51,7 @@ TImage LoadResourceImage(const wchar_t* name)
 TImageList SliceStrip(const TImage& strip, int width, int height)
 {
     if (width <= 0 || strip.Height != height || strip.Width % width != 0)
-        throw TException("画像の大きさが正しくありません");
+        throw TException(TText::ErrorWrongPictureSize);
     TImageList list(width, height);
     for (int left = 0; left < strip.Width; left += width) {
         TImage image{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
@@ -94,7 +94,7 @@ TArtwork LoadArtwork(double scale)
     artwork.Gauge = load(artwork.Gauge, L"GAUGE");
     artwork.CloseBox = load(artwork.CloseBox, L"CLOSEBOX");
     if (!IsCompleteAt(artwork, TScale(factor)))
-        throw TException("画像の数が正しくありません");
+        throw TException(TText::ErrorWrongPictureCount);
     return artwork;
 }
 

@@ -1,6 +1,7 @@
-// The settings dialog, 設定: lamp colour and number of lamps. Works on a copy and writes
+// The settings dialog: lamp colour and number of lamps. Works on a copy and writes
 // into the caller's record only when the user confirms with OK.
 #include "lightbar/Layout.h"
+#include "toolkit/WideTextWin32.h"
 #include "winhost/DialogForm.h"
 #include "winhost/HostDialogs.h"
 #include "winhost/Resources.h"
@@ -8,42 +9,52 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
 enum TSettingControl : int {
     BTNok = 101,
     BTNcancel,
-    Rorange,
-    Rgreen,
-    Rblue,
     Enumlamp,
     UDnumlamp,
     Llampcolor,
     Lnumlamp,
-    Iorange,
-    Igreen,
-    Iblue,
+    // A radio button and a picture for each row of the colour table, in its order.
+    FirstColorRadio = 200,
+    FirstColorPicture = FirstColorRadio + LampColorCount,
 };
+
+std::wstring TextOf(TText text)
+{
+    return WideFromUtf8(Text(text));
+}
+
+// Each colour's picture, drawn for the dialog's scale.
+std::vector<TImage> LoadLampPictures(double scale)
+{
+    std::vector<TImage> pictures;
+    for (int color = 0; color < LampColorCount; ++color)
+        pictures.push_back(LoadDialogLampPicture(color, scale));
+    return pictures;
+}
 
 class TSettingForm final : public TDialogForm {
 public:
     TSettingForm(HINSTANCE instance, HWND owner, TLampSettings& settings)
-        : TDialogForm(instance, owner, L"設定", {259, 146}),
+        : TDialogForm(instance, owner, TextOf(TText::SettingsCaption), {259, 146}),
           FSettings(settings),
           FColor(settings.Color),
           FCount(settings.Count),
           FMaxCount(settings.MaxCount),
-          FLampPictures{LoadDialogLampPicture(0, Scale().Factor()), LoadDialogLampPicture(1, Scale().Factor()),
-                        LoadDialogLampPicture(2, Scale().Factor())}
+          FLampPictures(LoadLampPictures(Scale().Factor()))
     {}
 
 private:
     void FormCreate() override;
     void OnCommand(int id, int notification) override;
-    void CreateControls();
+    void CreateControls(const TSettingFormLayout& layout);
     void PutTabStopOnCheckedColor();
     void ApplyChanges();
 
@@ -51,40 +62,42 @@ private:
     std::int32_t FColor;
     std::int32_t FCount;
     std::int32_t FMaxCount;
-    std::array<TImage, LampColorCount> FLampPictures;
+    std::vector<TImage> FLampPictures;
     HWND FOk = nullptr;
     HWND FUpDown = nullptr;
 };
 
-// Created in tab order: OK, Cancel, the radio group, the edit box and its arrows.
-void TSettingForm::CreateControls()
+// Created in tab order: OK, Cancel, the radio group in the colour table's order, the edit box
+// and its arrows.
+void TSettingForm::CreateControls(const TSettingFormLayout& layout)
 {
-    FOk = AddControl(L"BUTTON", L"OK(&O)", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, RectAt(46, 115, 75, 23), BTNok);
-    AddControl(L"BUTTON", L"キャンセル", BS_PUSHBUTTON | WS_TABSTOP, RectAt(134, 115, 75, 23), BTNcancel);
-    AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, RectAt(16, 39, 17, 17), Rorange);
-    AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON, RectAt(100, 39, 17, 17), Rgreen);
-    AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON, RectAt(184, 39, 17, 17), Rblue);
+    FOk = AddControl(L"BUTTON", TextOf(TText::SettingsOk), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, layout.Ok, BTNok);
+    AddControl(L"BUTTON", TextOf(TText::SettingsCancel), BS_PUSHBUTTON | WS_TABSTOP, layout.Cancel, BTNcancel);
+    for (int i = 0; i < LampColorCount; ++i) {
+        const DWORD first = i == 0 ? WS_TABSTOP | WS_GROUP : 0;
+        AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON | first, layout.Radios[std::size_t(i)], FirstColorRadio + i);
+    }
     const HWND edit =
-        AddControl(L"EDIT", L"5", ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, RectAt(68, 83, 29, 21), Enumlamp);
-    FUpDown = AddControl(UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, RectAt(97, 83, 16, 21),
+        AddControl(L"EDIT", L"5", ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, layout.CountBox, Enumlamp);
+    FUpDown = AddControl(UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, layout.CountArrows,
                          UDnumlamp);
     SendMessageW(FUpDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
-    AddControl(L"STATIC", L"ランプの色", SS_LEFT | WS_GROUP, RectAt(8, 8, 120, 16), Llampcolor);
-    AddControl(L"STATIC", L"ランプの数", SS_LEFT, RectAt(8, 86, 58, 16), Lnumlamp);
-    AddPicture(FLampPictures[0], RectAt(36, 27, 40, 40), Iorange);
-    AddPicture(FLampPictures[1], RectAt(120, 27, 40, 40), Igreen);
-    AddPicture(FLampPictures[2], RectAt(204, 27, 40, 40), Iblue);
+    AddControl(L"STATIC", TextOf(TText::SettingsLampColor), SS_LEFT | WS_GROUP, layout.LampColorLabel, Llampcolor);
+    AddControl(L"STATIC", TextOf(TText::SettingsLampCount), SS_LEFT, layout.LampCountLabel, Lnumlamp);
+    for (int i = 0; i < LampColorCount; ++i)
+        AddPicture(FLampPictures[std::size_t(i)], layout.Pictures[std::size_t(i)], FirstColorPicture + i);
 }
 
 void TSettingForm::FormCreate()
 {
-    CreateControls();
+    const TSettingFormLayout layout = LayOutSettingForm(Measure());
+    SetClientSize(layout.Client);
+    CreateControls(layout);
     SendMessageW(FUpDown, UDM_SETRANGE32, WPARAM(MinLampCount), LPARAM(FMaxCount));
     SendMessageW(FUpDown, UDM_SETPOS32, 0, LPARAM(std::min(FCount, FMaxCount)));
-    static_assert(Rblue - Rorange + 1 == LampColorCount, "one radio button per lamp colour");
     // An unknown colour checks no button.
     if (IsLampColor(FColor))
-        CheckRadioButton(FDialog, Rorange, Rblue, Rorange + FColor);
+        CheckRadioButton(FDialog, FirstColorRadio, FirstColorRadio + LampColorCount - 1, FirstColorRadio + FColor);
     PutTabStopOnCheckedColor();
     FocusControl(FOk);
 }
@@ -95,11 +108,10 @@ void TSettingForm::PutTabStopOnCheckedColor()
 {
     if (!IsLampColor(FColor))
         return;
-    for (int id = Rorange; id <= Rblue; ++id) {
-        const HWND button = GetDlgItem(FDialog, id);
+    for (int color = 0; color < LampColorCount; ++color) {
+        const HWND button = GetDlgItem(FDialog, FirstColorRadio + color);
         const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
-        SetWindowLongPtrW(button, GWL_STYLE,
-                          id == Rorange + FColor ? style | WS_TABSTOP : style & ~LONG_PTR(WS_TABSTOP));
+        SetWindowLongPtrW(button, GWL_STYLE, color == FColor ? style | WS_TABSTOP : style & ~LONG_PTR(WS_TABSTOP));
     }
 }
 
@@ -107,20 +119,14 @@ void TSettingForm::OnCommand(int id, int notification)
 {
     if (notification != BN_CLICKED)
         return;
-    switch (id) {
-    case Rorange:
-    case Rgreen:
-    case Rblue:
-        FColor = id - Rorange;
+    if (IsLampColor(id - FirstColorRadio)) {
+        FColor = id - FirstColorRadio;
         PutTabStopOnCheckedColor();
-        break;
-    case BTNok:
+    } else if (id == BTNok) {
         ApplyChanges();
         Close(IDOK);
-        break;
-    case BTNcancel: Close(IDCANCEL); break;
-    default: break;
-    }
+    } else if (id == BTNcancel)
+        Close(IDCANCEL);
 }
 
 void TSettingForm::ApplyChanges()

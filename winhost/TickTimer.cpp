@@ -30,7 +30,7 @@ TTickTimer::TTickTimer(HWND window, UINT message)
       FQuit(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
     if (FTimer == nullptr || FQuit == nullptr)
-        throw TException("タイマーを作成できません");
+        throw TException(TText::ErrorNoTimer);
     timeBeginPeriod(1);
     FThread = std::thread([this] { Run(); });
 }

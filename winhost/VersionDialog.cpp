@@ -1,4 +1,5 @@
-// The version dialog, バージョン情報: the program's picture, name and version.
+// The version dialog: the program's picture, name and version.
+#include "toolkit/WideTextWin32.h"
 #include "winhost/DialogForm.h"
 #include "winhost/HostDialogs.h"
 #include "winhost/Resources.h"
@@ -10,18 +11,21 @@ enum TVersionControl : int { OKBtn = 101, Iapp, Lversion, Lcopyright };
 class TVersionForm final : public TDialogForm {
 public:
     TVersionForm(HINSTANCE instance, HWND owner)
-        : TDialogForm(instance, owner, L"バージョン情報", {321, 107}), FPicture(LoadDialogIconPicture(Scale().Factor()))
+        : TDialogForm(instance, owner, WideFromUtf8(Text(TText::AboutCaption)), {321, 107}),
+          FPicture(LoadDialogIconPicture(Scale().Factor()))
     {}
 
 private:
     void FormCreate() override
     {
-        const HWND ok =
-            AddControl(L"BUTTON", L"OK", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, RectAt(121, 72, 75, 25), OKBtn);
-        AddPicture(FPicture, RectAt(12, 8, 48, 48), Iapp);
-        AddControl(L"STATIC", L"Vislamp Version " VISLAMP_VERSION_TEXT, SS_LEFT | WS_GROUP, RectAt(72, 12, 241, 16),
+        const TVersionFormLayout layout = LayOutVersionForm(Measure());
+        SetClientSize(layout.Client);
+        const HWND ok = AddControl(L"BUTTON", WideFromUtf8(Text(TText::AboutOk)), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
+                                   layout.Ok, OKBtn);
+        AddPicture(FPicture, layout.Picture, Iapp);
+        AddControl(L"STATIC", WideFromUtf8(VersionLine(VISLAMP_VERSION_TEXT)), SS_LEFT | WS_GROUP, layout.VersionLabel,
                    Lversion);
-        AddControl(L"STATIC", L"Copyright (C) 2026 Vislamp developers", SS_LEFT, RectAt(72, 36, 241, 16), Lcopyright);
+        AddControl(L"STATIC", WideFromUtf8(Text(TText::AboutCopyright)), SS_LEFT, layout.CopyrightLabel, Lcopyright);
         FocusControl(ok);
     }
 

@@ -1,5 +1,6 @@
 ; The x86_64 installer: Vislamp in Program Files, two Start-menu entries (the second starts it
-; with sound), and an uninstaller that removes exactly what was installed. The user's settings
+; with sound, named in the installer's language, which follows the user's display language),
+; and an uninstaller that removes exactly what was installed. The user's settings
 ; (in the user's application data folder, since Program Files is not the user's to write) are
 ; left alone. A running Vislamp is closed first, the normal way, so that it saves its settings;
 ; one that does not end stops the installer or uninstaller before it has changed anything.
@@ -16,6 +17,20 @@ RequestExecutionLevel admin
 !include "WinMessages.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vislamp"
+
+; English first: the language of a system whose language none of these is.
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\English.nlf"
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\Japanese.nlf"
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\German.nlf"
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\Dutch.nlf"
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\French.nlf"
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\Spanish.nlf"
+LangString SoundShortcut ${LANG_ENGLISH} "Vislamp with sound"
+LangString SoundShortcut ${LANG_JAPANESE} "Vislamp (音あり)"
+LangString SoundShortcut ${LANG_GERMAN} "Vislamp mit Ton"
+LangString SoundShortcut ${LANG_DUTCH} "Vislamp met geluid"
+LangString SoundShortcut ${LANG_FRENCH} "Vislamp avec son"
+LangString SoundShortcut ${LANG_SPANISH} "Vislamp con sonido"
 
 Name "Vislamp"
 OutFile "${OUTFILE}"
@@ -104,7 +119,9 @@ Section "Vislamp"
   File "${SOURCE}\LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Vislamp.lnk" "$INSTDIR\vislamp.exe"
-  CreateShortcut "$SMPROGRAMS\Vislamp with sound.lnk" "$INSTDIR\vislamp.exe" "--sound"
+  CreateShortcut "$SMPROGRAMS\$(SoundShortcut).lnk" "$INSTDIR\vislamp.exe" "--sound"
+  ; The uninstaller may run in another language: it removes the entry by the name kept here.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "SoundShortcut" "$(SoundShortcut).lnk"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vislamp"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Vislamp developers"
@@ -126,7 +143,9 @@ Section "Uninstall"
     Abort
   ${EndIf}
   Delete "$SMPROGRAMS\Vislamp.lnk"
-  Delete "$SMPROGRAMS\Vislamp with sound.lnk"
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "SoundShortcut"
+  StrCmp $0 "" +2
+    Delete "$SMPROGRAMS\$0"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace E2e {
@@ -197,6 +198,27 @@ namespace {
 
         Click(dialog, 121 + 37, 72 + 12); // OKBtn
         ExpectMainWindowOnTopAgain(dialog, VersionTitle);
+    }
+
+    // A German desktop (LANG, as a session sets it) gets the German program: its menu laid out
+    // for the German captions, which run past where the Japanese menu ends, and both dialogs.
+    TEST_F(TDialogTest, AGermanDesktopShowsTheGermanMenuAndDialogs)
+    {
+        FRun.Unset().push_back("LANG");
+        FRun.Environment().push_back("LANG=de_DE.UTF-8");
+        const pid_t pid = StartWithMainWindow();
+        FXvfb.MovePointer(4, 4);
+        const auto hasCaption = [](const TScreenImage& image) {
+            return std::ranges::any_of(image.Pixels, [](std::uint32_t pixel) { return pixel == 0xFFFFFF; });
+        };
+        EXPECT_TRUE(WaitForScreen({330, 8, 60, 20}, hasCaption, 10s)) << "no caption right of the Japanese menu";
+        FXvfb.MovePointer(ScreenWidth / 2, 810);
+        for (const auto& [key, title] : {std::pair{XK_o, "Einstellungen"}, std::pair{XK_v, "Über Vislamp"}}) {
+            const TTopLevel dialog = OpenDialog(pid, key, title);
+            ASSERT_TRUE(dialog.Id) << title << " did not open";
+            FXvfb.TypeKey(XK_Return); // the focused OK button
+            ExpectMainWindowOnTopAgain(dialog, title);
+        }
     }
 
 } // namespace

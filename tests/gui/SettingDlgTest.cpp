@@ -1,6 +1,7 @@
 // The settings dialog: what it shows for a record, what OK, Cancel and the
 // close box write back, the lamp-count box's commit rules and its keyboard.
 #include "dialogs/SettingDlg.h"
+#include "lightbar/Layout.h"
 #include "qthost/HostDialogs.h"
 #include "qthost/Resources.h"
 
@@ -85,8 +86,11 @@ TEST_F(SettingFormTest, HasTheDescribedFormWithTheFocusOnOk)
     EXPECT_EQ(Child<QWidget>("Enumlamp").geometry(), QRect(68, 83, 45, 21));
     EXPECT_EQ(Child<QLabel>("Lnumlamp").text(), "ランプの数");
     EXPECT_EQ(Child<QPushButton>("BTNok").text(), "OK(&O)");
-    for (const char* name : {"Iorange", "Igreen", "Iblue"})
-        EXPECT_EQ(Child<QLabel>(name).pixmap().size(), QSize(40, 40)) << name;
+    // Every row of the colour table has its picture: one left out would show a blank.
+    for (const TLampColor& color : LampColors) {
+        const std::string name = "I" + std::string(color.Name);
+        EXPECT_EQ(Child<QLabel>(name.c_str()).pixmap().size(), QSize(40, 40)) << name;
+    }
     for (const char* name : {"BTNok", "BTNcancel"}) {
         EXPECT_FALSE(Child<QPushButton>(name).isDefault()) << name;
         EXPECT_FALSE(Child<QPushButton>(name).autoDefault()) << name;
@@ -109,15 +113,14 @@ TEST_F(SettingFormTest, TabVisitsButtonsThenTheColourThenTheCount)
 
 TEST_F(SettingFormTest, ChecksTheRadioButtonOfTheColourAndNoneForAnUnknownOne)
 {
-    const struct {
-        int Color;
-        const char* Checked;
-    } cases[] = {{0, "Rorange"}, {1, "Rgreen"}, {2, "Rblue"}, {3, ""}, {-1, ""}};
-    for (const auto& test : cases) {
-        Open(TLampSettings{test.Color, 20, 38});
-        for (const char* name : {"Rorange", "Rgreen", "Rblue"})
-            EXPECT_EQ(Child<QRadioButton>(name).isChecked(), std::string(name) == test.Checked)
-                << "colour " << test.Color << ", " << name;
+    // Each colour of the table, and one past either end.
+    for (int color = -1; color <= LampColorCount; ++color) {
+        Open(TLampSettings{color, 20, 38});
+        for (int button = 0; button < LampColorCount; ++button) {
+            const std::string name = "R" + std::string(LampColors[std::size_t(button)].Name);
+            EXPECT_EQ(Child<QRadioButton>(name.c_str()).isChecked(), button == color)
+                << "colour " << color << ", " << name;
+        }
     }
 }
 

@@ -267,7 +267,7 @@ TEST(CommandLineTest, OptionsAreUnderstoodAndMistakesSaid)
         EXPECT_EQ(line.Overrides.Sound, c.Sound);
         EXPECT_EQ(line.Overrides.PassesPerSet, c.Passes);
         EXPECT_EQ(line.Help, c.Help);
-        EXPECT_EQ(!line.Error.empty(), c.Error) << line.Error;
+        EXPECT_EQ(line.Error.has_value(), c.Error) << CommandLineError(line);
     }
 }
 

@@ -204,6 +204,24 @@ namespace {
         EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=7\n");
     }
 
+    // The Windows host speaks the language asked for: its settings dialog in German, closed by
+    // its OK button, which stays where it was drawn.
+    TEST_F(TWineTest, TheSettingsDialogSpeaksTheLanguageAskedFor)
+    {
+        StartShown({"--language", "de"});
+        FXvfb.TypeKey(XK_o, TModifier::Control);
+        const auto dialog = FXvfb.WaitForTopLevel(
+            [&](const TTopLevel& window) { return window.Viewable && window.Title == "Einstellungen"; }, 20s);
+        ASSERT_TRUE(dialog) << "no German settings dialog";
+        const TScreenRect face{dialog->Geometry.X + dialog->Geometry.Width / 2,
+                               dialog->Geometry.Y + dialog->Geometry.Height - 8, 1, 1};
+        ASSERT_TRUE(WaitForScreen(face, [](const TScreenImage& image) { return image.Pixels.front() != Black; }));
+        // Its width may have grown with the texts: taken as the client's, which puts the click a
+        // border's width right of and below OK's middle, still on it.
+        ClickInDialog(*dialog, dialog->Geometry.Width, SettingsClientHeight, 46 + 37, 115 + 11); // BTNok
+        EXPECT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("Einstellungen", 0ms); }, 60s));
+    }
+
     TEST_F(TWineTest, SecondStartExits255AndTheFirstKeepsRunning)
     {
         const pid_t first = StartShown();

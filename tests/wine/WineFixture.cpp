@@ -137,7 +137,9 @@ void TWineFixture::TearDown()
 pid_t TWineFixture::Start(const std::vector<std::string>& arguments)
 {
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
-    std::vector<std::string> command{"wine", (ExeDir() / "vislamp.exe").string()};
+    // Wine names en-US as the user's display language under the C locale, where a Windows
+    // machine always names one: the tests read the Japanese program, so they ask for it.
+    std::vector<std::string> command{"wine", (ExeDir() / "vislamp.exe").string(), "--language", "ja"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = ChildEnvironment(FXvfb, FPrefix);
     environment.insert(environment.end(), FEnvironment.begin(), FEnvironment.end());

@@ -1,0 +1,195 @@
+// Reads the text catalogue (a gettext template and one .po file per language) and writes the
+// table both hosts and the core take their texts from. It is also the catalogue's check: the
+// build stops when a language lacks a text, carries one the template does not know, is
+// translated from an older English text, or has a placeholder the template's text lacks (or
+// lacks one it has).
+//   textgen OUTPUT_DIR TEMPLATE.pot CODE=FILE.po...
+#include "tools/textgen/PoFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TLanguageFile {
+    std::string Code;
+    std::string Path;
+};
+
+// The names between braces: "{file}" in "Cannot write to {file}".
+std::set<std::string> Placeholders(const std::string& text)
+{
+    std::set<std::string> names;
+    for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string::npos)
+            break;
+        names.insert(text.substr(open, close - open + 1));
+    }
+    return names;
+}
+
+// The ids become the names of an enum.
+bool IsIdentifier(const std::string& id)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (id.empty() || !letter(id[0]))
+        return false;
+    for (char c : id)
+        if (!letter(c) && !digit(c))
+            return false;
+    return true;
+}
+
+class TChecker {
+public:
+    void Fail(const std::string& where, const std::string& message)
+    {
+        std::fprintf(stderr, "%s: %s\n", where.c_str(), message.c_str());
+        FFailed = true;
+    }
+    bool Failed() const { return FFailed; }
+
+private:
+    bool FFailed = false;
+};
+
+// The language's text for every id of the template, in the template's order.
+std::vector<std::string> CheckLanguage(const std::vector<TPoEntry>& ids, const TLanguageFile& file, TChecker& checker)
+{
+    std::map<std::string, TPoEntry> entries;
+    for (const TPoEntry& entry : ReadPoFile(file.Path))
+        entries[entry.Context] = entry;
+    std::vector<std::string> texts;
+    for (const TPoEntry& id : ids) {
+        const auto found = entries.find(id.Context);
+        const std::string where = file.Path + ": " + id.Context;
+        if (found == entries.end() || found->second.Translation.empty() || found->second.Fuzzy) {
+            checker.Fail(where, "no text (missing, empty or fuzzy)");
+        } else if (found->second.Source != id.Source) {
+            checker.Fail(where, "translated from an older English text; merge the template and check it");
+        } else if (Placeholders(found->second.Translation) != Placeholders(id.Source)) {
+            checker.Fail(where, "its placeholders differ from the template's");
+        }
+        texts.push_back(found == entries.end() ? std::string() : found->second.Translation);
+        entries.erase(id.Context);
+    }
+    for (const auto& [context, entry] : entries)
+        checker.Fail(file.Path + ":" + std::to_string(entry.Line) + ": " + context, "not in the template");
+    return texts;
+}
+
+// Non-ASCII bytes as three-digit octal escapes, which end where they should whatever follows.
+std::string CppLiteral(const std::string& text)
+{
+    std::string literal = "\"";
+    for (unsigned char c : text) {
+        char escape[8];
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += char(c);
+        } else if (c == '\n') {
+            literal += "\\n";
+        } else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\%03o", unsigned(c));
+            literal += escape;
+        } else {
+            literal += char(c);
+        }
+    }
+    return literal + "\"";
+}
+
+std::string IdsHeader(const std::vector<TPoEntry>& ids, const std::vector<TLanguageFile>& languages)
+{
+    std::ostringstream out;
+    out << "#pragma once\n// Written by tools/textgen from texts/vislamp.pot: the ids of the texts and the "
+           "languages.\n\n"
+        << "#include <array>\n#include <string_view>\n\nenum class TText {\n";
+    for (const TPoEntry& id : ids)
+        out << "    " << id.Context << ",\n";
+    out << "};\ninline constexpr int TextCount = " << ids.size() << ";\n\n"
+        << "inline constexpr std::array<std::string_view, " << languages.size() << "> LanguageCodes{";
+    for (std::size_t i = 0; i < languages.size(); ++i)
+        out << (i == 0 ? "" : ", ") << '"' << languages[i].Code << '"';
+    out << "};\ninline constexpr int LanguageCount = int(LanguageCodes.size());\n\n"
+        << "using TTextTable = std::array<std::string_view, TextCount>;\n"
+        << "// One row per language, in the order of LanguageCodes.\n"
+        << "extern const std::array<TTextTable, LanguageCount> ShippedTexts;\n";
+    return out.str();
+}
+
+std::string TableSource(const std::vector<std::vector<std::string>>& texts)
+{
+    std::ostringstream out;
+    out << "// Written by tools/textgen from the .po files in texts/.\n#include \"texts/TextIds.h\"\n\n"
+        << "const std::array<TTextTable, LanguageCount> ShippedTexts{{\n";
+    for (const auto& language : texts) {
+        out << "    {{\n";
+        for (const std::string& text : language)
+            out << "        " << CppLiteral(text) << ",\n";
+        out << "    }},\n";
+    }
+    out << "}};\n";
+    return out.str();
+}
+
+// Unchanged files keep their time, so a build after an unrelated change recompiles nothing.
+bool WriteIfChanged(const std::string& path, const std::string& content)
+{
+    std::ifstream old(path, std::ios::binary);
+    const std::string current((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    if (old && current == content)
+        return true;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 4) {
+        std::fputs("usage: textgen OUTPUT_DIR TEMPLATE.pot CODE=FILE.po...\n", stderr);
+        return 2;
+    }
+    try {
+        const std::string outputDir = argv[1];
+        const std::vector<TPoEntry> ids = ReadPoFile(argv[2]);
+        for (const TPoEntry& id : ids)
+            if (!IsIdentifier(id.Context))
+                throw TPoError(std::string(argv[2]) + ":" + std::to_string(id.Line) + ": the id " + id.Context
+                               + " is not a C++ name");
+        std::vector<TLanguageFile> languages;
+        for (int i = 3; i < argc; ++i) {
+            const std::string argument = argv[i];
+            const std::size_t equals = argument.find('=');
+            if (equals == std::string::npos)
+                throw TPoError(argument + ": expected CODE=FILE.po");
+            languages.push_back({argument.substr(0, equals), argument.substr(equals + 1)});
+        }
+        TChecker checker;
+        std::vector<std::vector<std::string>> texts;
+        for (const TLanguageFile& language : languages)
+            texts.push_back(CheckLanguage(ids, language, checker));
+        if (checker.Failed())
+            return 1;
+        if (!WriteIfChanged(outputDir + "/texts/TextIds.h", IdsHeader(ids, languages))
+            || !WriteIfChanged(outputDir + "/TextTable.cpp", TableSource(texts))) {
+            std::fprintf(stderr, "textgen: cannot write into %s\n", outputDir.c_str());
+            return 1;
+        }
+    } catch (const TPoError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
