@@ -196,7 +196,11 @@ void TProfile::WriteString(std::string_view section, std::string_view key, std::
     const std::size_t position = AfterLastFilledLine(FLines, *span);
     if (!HasLineEnding(FLines[position - 1]))
         FLines[position - 1] += newLine;
-    FLines.insert(FLines.begin() + std::ptrdiff_t(position), std::string(key) + "=" + std::string(value) + newLine);
+    // Where endings are mixed, a lone CR before a line that begins with LF would read as one
+    // CRLF, joining the two lines.
+    const bool joins = newLine == "\r" && position < FLines.size() && FLines[position].starts_with('\n');
+    const std::string ending = joins ? "\r\n" : newLine;
+    FLines.insert(FLines.begin() + std::ptrdiff_t(position), std::string(key) + "=" + std::string(value) + ending);
 }
 
 void TProfile::WriteInteger(std::string_view section, std::string_view key, int value)
