@@ -130,16 +130,28 @@ std::size_t AfterLastFilledLine(const std::vector<std::string>& lines, TSectionS
     return end;
 }
 
+// Where the line that starts at start ends, its ending included. Each search stays within
+// the line or reuses the next LF found before, so a file of any size splits in linear time.
+std::size_t LineEnd(std::string_view text, std::size_t start, std::size_t& newline)
+{
+    if (newline != std::string_view::npos && newline < start)
+        newline = text.find('\n', start);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+    const std::size_t carriageReturn = text.substr(start, end - start).find('\r');
+    if (carriageReturn == std::string_view::npos)
+        return newline == std::string_view::npos ? text.size() : newline + 1;
+    const std::size_t at = start + carriageReturn;
+    return at + 1 == newline ? newline + 1 : at + 1;
+}
+
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    while (!text.empty()) {
-        std::size_t newline = text.find_first_of("\r\n");
-        if (newline != std::string_view::npos && text.substr(newline).starts_with("\r\n"))
-            ++newline;
-        const std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
-        lines.emplace_back(text.substr(0, length));
-        text.remove_prefix(length);
+    std::size_t newline = text.find('\n');
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = LineEnd(text, start, newline);
+        lines.emplace_back(text.substr(start, end - start));
+        start = end;
     }
     return lines;
 }
@@ -196,7 +208,11 @@ void TProfile::WriteString(std::string_view section, std::string_view key, std::
     const std::size_t position = AfterLastFilledLine(FLines, *span);
     if (!HasLineEnding(FLines[position - 1]))
         FLines[position - 1] += newLine;
-    FLines.insert(FLines.begin() + std::ptrdiff_t(position), std::string(key) + "=" + std::string(value) + newLine);
+    // Where endings are mixed, a lone CR before a line that begins with LF would read as one
+    // CRLF, joining the two lines.
+    const bool joins = newLine == "\r" && position < FLines.size() && FLines[position].starts_with('\n');
+    const std::string ending = joins ? "\r\n" : newLine;
+    FLines.insert(FLines.begin() + std::ptrdiff_t(position), std::string(key) + "=" + std::string(value) + ending);
 }
 
 void TProfile::WriteInteger(std::string_view section, std::string_view key, int value)

@@ -277,6 +277,19 @@ TEST_F(TIniFileTest, AppendsAfterALastLineWithoutLineEnding)
     EXPECT_EQ(ReadBytes(name), "[Pref]\nPos=2\n[Extra]\nNum=5\n");
 }
 
+// A file of mixed endings whose first is a lone CR: a line added before one that begins with LF
+// must not end in a CR alone, or the two would read as one CRLF.
+TEST_F(TIniFileTest, AnAddedLineNeverJoinsTheNextOne)
+{
+    const std::string name = PathOf("a.ini");
+    WriteBytes(name, "[Pref]\rPos=1\n\n[Other]\n");
+    TIniFile ini(name);
+    ini.WriteInteger("Pref", "Rate", 7);
+    ini.WriteInteger("Other", "X", 2);
+    ini.UpdateFile();
+    EXPECT_EQ(ReadBytes(name), "[Pref]\rPos=1\nRate=7\r\n\n[Other]\nX=2\r");
+}
+
 TEST_F(TIniFileTest, ForeignBytesPassThrough)
 {
     using namespace std::string_literals;
