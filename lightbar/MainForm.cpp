@@ -131,7 +131,7 @@ bool TVislampForm::FormClose()
     } catch (const TException& error) {
         // Staying keeps what the user set, but a file that can never be written must not trap
         // a full-screen window on top: leaving without it is the user's choice, never the default.
-        if (FHost.AskYesNo(std::string(error.what()) + "\n\n" + Text(TText::QuitWithoutSaving)))
+        if (FHost.AskYesNo(std::string(error.what()) + "\n\n" + std::string(Text(TText::QuitWithoutSaving))))
             return true;
         // The window stays open: show it idle, every region fresh from the back buffer.
         FPaintState = TPaintState::Whole;

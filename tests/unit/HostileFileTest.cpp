@@ -335,7 +335,7 @@ std::string HostileFileTest::CheckSaved(const TValues& values, const TFileParts&
 
 std::string HostileFileTest::CheckRefused(const std::string& error, const std::map<std::string, std::string>& before)
 {
-    if (error != FPlaces.Bin + "Vislamp.ini に書き込めません\n\n" + Text(TText::QuitWithoutSaving))
+    if (error != FPlaces.Bin + "Vislamp.ini に書き込めません\n\n" + std::string(Text(TText::QuitWithoutSaving)))
         return "refused with \"" + error + "\"";
     return Snapshot(FPlaces.Root) == before ? "" : "the refused close changed a file";
 }

@@ -284,7 +284,7 @@ std::vector<std::string> LinesOf(const std::string& text)
 // show spaces used for alignment as ragged gaps, so there each description has its own line.
 TEST(CommandLineTest, HelpFitsATerminalInColumnsAndAMessageBoxInLines)
 {
-    const std::vector<std::string> columns = LinesOf(CommandLineHelp);
+    const std::vector<std::string> columns = LinesOf(UsageText());
     const auto sound = std::find_if(columns.begin(), columns.end(), [](auto& l) { return l.starts_with("  --sound"); });
     ASSERT_NE(sound, columns.end());
     const std::size_t descriptionColumn = sound->find("a short tone");
@@ -292,7 +292,7 @@ TEST(CommandLineTest, HelpFitsATerminalInColumnsAndAMessageBoxInLines)
     for (const std::string& line : columns)
         EXPECT_LE(line.size(), 95u) << line;
 
-    const std::string box = CommandLineHelpText(THelpLayout::Lines, TArgumentConvention::Windows);
+    const std::string box = UsageText(THelpLayout::Lines, TArgumentConvention::Windows);
     EXPECT_EQ(box.find("  "), std::string::npos) << "no run of spaces: " << box;
     for (const std::string_view option : {"--sound\n\ta short tone", "--passes N\n\tstop by itself",
                                            "--help, /?\n\tthis text"})

@@ -81,7 +81,7 @@ protected:
 
     std::string Question() const
     {
-        return Dir.File("Vislamp.ini") + " に書き込めません\n\n" + Text(TText::QuitWithoutSaving);
+        return Dir.File("Vislamp.ini") + " に書き込めません\n\n" + std::string(Text(TText::QuitWithoutSaving));
     }
 };
 
