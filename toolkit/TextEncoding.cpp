@@ -92,8 +92,8 @@ std::string Utf8FromUtf16(std::string_view bytes, TByteOrder order)
     text.reserve(bytes.size());
     for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
         const char32_t unit = Utf16Unit(bytes, at, order);
-        const bool paired = IsHighSurrogate(unit) && at + 3 < bytes.size()
-            && IsLowSurrogate(Utf16Unit(bytes, at + 2, order));
+        const bool paired =
+            IsHighSurrogate(unit) && at + 3 < bytes.size() && IsLowSurrogate(Utf16Unit(bytes, at + 2, order));
         if (!paired) {
             AppendUtf8(text, unit);
             continue;

@@ -63,6 +63,23 @@ namespace {
         EXPECT_EQ(PrefValue(*settings, "Num"), "38");
     }
 
+    // A copy run from a folder its user cannot write (a stick, a share) shows the settings that
+    // came with it, and its close keeps them in the per-user file, the shipped one untouched.
+    TEST_F(TUnwritableDirectoryTest, SettingsThatCameWithTheProgramAreShownAndKeptPerUser)
+    {
+        const std::string shipped =
+            "[Pref]\r\nPos=36\r\nColor=2\r\nNum=5\r\nRate=10\r\n\r\n" + std::string(ForeignSection);
+        WriteTextFile(FRun.SettingsBesideExe(), shipped);
+        const pid_t pid = StartShown();
+        const int right = FXvfb.Size().Width - 1;
+        EXPECT_TRUE(IsUniform(WaitForUniform({0, 36, right + 1, 1}, Yellow), Yellow));
+        FRun.Signal(pid, SIGTERM);
+        EXPECT_EQ(FRun.WaitForExit(pid), 0);
+
+        EXPECT_EQ(ReadTextFile(FRun.SettingsBesideExe()), shipped);
+        EXPECT_EQ(ReadTextFile(FRun.SettingsInConfigHome()), shipped);
+    }
+
     // A write the system refuses is told in a box that asks whether to quit without saving: the
     // default answer keeps the window, and the user can still leave, with the keyboard alone.
     TEST_F(TSettingsTest, RefusedWriteAsksAndTheUserCanStayOrQuitWithoutSaving)

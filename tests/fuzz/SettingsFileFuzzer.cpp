@@ -195,8 +195,8 @@ void CheckSavedFile(const std::string& fileName, std::string_view before, const 
     Require(EncodeText(textBefore.Text, textBefore.Form) == before, "the text does not encode back to its bytes");
     // Only an 8-bit file whose one stretch of non-UTF-8 bytes was a value the save replaced may
     // come out as UTF-8.
-    const bool wasEightBit = textBefore.Form.Encoding == TTextEncoding::Bytes
-        || textBefore.Form.Encoding == TTextEncoding::CodePage;
+    const bool wasEightBit =
+        textBefore.Form.Encoding == TTextEncoding::Bytes || textBefore.Form.Encoding == TTextEncoding::CodePage;
     Require(textAfter.Form.Encoding == textBefore.Form.Encoding
                 || (wasEightBit && textAfter.Form.Encoding == TTextEncoding::Utf8),
             "the encoding changed");

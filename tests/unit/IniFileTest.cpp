@@ -106,8 +106,7 @@ struct TLayoutCase {
 
 const TLayoutCase LayoutCases[] = {
     {"[Pref] first, right after the BOM", u"[Pref]|Pos=100|Num=20|", u"[Pref]|Pos=200|Num=20|Rate=7|"},
-    {"a comment first, another section after",
-     u"; Réglages|[Pref]|Pos=100|Num=20||[Café]|Nom=crème brûlée|",
+    {"a comment first, another section after", u"; Réglages|[Pref]|Pos=100|Num=20||[Café]|Nom=crème brûlée|",
      u"; Réglages|[Pref]|Pos=200|Num=20|Rate=7||[Café]|Nom=crème brûlée|"},
     {"another section first, no line end at the end", u"[Café]|Nom=ü|ß=1||[Pref]|Pos=100|Num=20",
      u"[Café]|Nom=ü|ß=1||[Pref]|Pos=200|Num=20|Rate=7|"},
@@ -156,6 +155,8 @@ struct TDecodeCase {
 TEST(TextEncodingTest, EveryFileDecodesToTextThatEncodesBackToItsBytes)
 {
     using namespace std::string_view_literals;
+    // A table, the bytes spelt as the file holds them:
+    // clang-format off
     const TDecodeCase cases[] = {
         {""sv, TTextEncoding::Utf8, ""sv},
         {"[Pref]\r\n"sv, TTextEncoding::Utf8, "[Pref]\r\n"sv},
@@ -174,6 +175,7 @@ TEST(TextEncodingTest, EveryFileDecodesToTextThatEncodesBackToItsBytes)
         {"\xFE\xFF" "\0a\0\n"sv, TTextEncoding::Utf16BeBom, "a\n"sv},
         {"\xFE\xFF\xD8\x3D\xDE\x00"sv, TTextEncoding::Utf16BeBom, "\xF0\x9F\x98\x80"sv},
     };
+    // clang-format on
     for (const TDecodeCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.Bytes)));
         const TDecodedText decoded = DecodeText(c.Bytes);
@@ -198,7 +200,7 @@ TEST(TextEncodingTest, NewTextTakesTheFilesEncoding)
 {
     using namespace std::string_view_literals;
     const TTextForm utf16{TTextEncoding::Utf16LeBom, {}};
-    EXPECT_EQ(EncodeText("a\xE8\xBC\x9D\xF0\x9F\x98\x80", utf16), "\xFF\xFE" "a\0\x1D\x8F=\xD8\0\xDE"sv);
+    EXPECT_EQ(EncodeText("a\xE8\xBC\x9D\xF0\x9F\x98\x80", utf16), "\xFF\xFE\x61\0\x1D\x8F=\xD8\0\xDE"sv);
     EXPECT_EQ(EncodeText("\xC3(\xFF", utf16), "\xFF\xFE\xFD\xFF(\0\xFD\xFF"sv);
     EXPECT_EQ(EncodeText("x", {TTextEncoding::Utf16BeBom, "\x01"}), "\xFE\xFF\0x\x01"sv);
     EXPECT_EQ(EncodeText("x", {TTextEncoding::Utf8Bom, {}}), "\xEF\xBB\xBFx");

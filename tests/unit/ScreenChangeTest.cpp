@@ -186,8 +186,7 @@ TEST_F(ScreenChangeTest, WhatTheUserChangesWhileSmallIsWhatIsWritten)
     };
     const TCase cases[] = {
         {"a drag", [this] { DragBarTo(200); }, "; mine\r\n[Pref]\r\nPos=200\r\nColor=2\r\nNum=30\r\nRate=3\r\n"},
-        {"a new count in the dialog", dialog(12, 2),
-         "; mine\r\n[Pref]\r\nPos=900\r\nColor=2\r\nNum=12\r\nRate=3\r\n"},
+        {"a new count in the dialog", dialog(12, 2), "; mine\r\n[Pref]\r\nPos=900\r\nColor=2\r\nNum=12\r\nRate=3\r\n"},
         {"only the colour changed: the count stays the user's", dialog(25, 0),
          "; mine\r\n[Pref]\r\nPos=900\r\nColor=0\r\nNum=30\r\nRate=3\r\n"},
         {"a press on the bar that does not move it", [this] { DragBarTo(335); }, UsersFile},

@@ -169,8 +169,8 @@ TEST_F(TIniFileTest, AnAnsiFileReadsInTheCodePageAndStaysInIt)
     const auto ansi = [](const wchar_t* text) {
         BOOL lossy = FALSE;
         std::string bytes(64, '\0');
-        bytes.resize(std::size_t(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, bytes.data(), int(bytes.size()), nullptr,
-                                                      &lossy)
+        bytes.resize(std::size_t(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, bytes.data(),
+                                                     int(bytes.size()), nullptr, &lossy)
                                  - 1));
         return lossy ? std::string() : bytes;
     };
