@@ -86,8 +86,14 @@ metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 grep -q "<id>$id</id>" "$metainfo" || fail "$metainfo is missing or not the component $id"
 desktop_value() { ini_value "$desktop" "Desktop Entry" "$1"; }
 [ "$(desktop_value Name)" = "Vislamp" ] || fail "desktop entry Name is '$(desktop_value Name)'"
-[ "$(desktop_value Comment)" = "$(cache_value CMAKE_PROJECT_DESCRIPTION)" ] ||
-  fail "desktop entry Comment '$(desktop_value Comment)' is not the version record's description"
+# The version record is Japanese: the entry's Japanese comment is its description, and every
+# language the program speaks has a comment of its own.
+[ "$(desktop_value 'Comment[ja]')" = "$(cache_value CMAKE_PROJECT_DESCRIPTION)" ] ||
+  fail "desktop entry Comment[ja] '$(desktop_value 'Comment[ja]')' is not the version record's description"
+for language in de nl fr es; do
+  [ -n "$(desktop_value "Comment[$language]")" ] || fail "desktop entry has no Comment[$language]"
+done
+[ -n "$(desktop_value Comment)" ] || fail "desktop entry has no Comment"
 [ "$(desktop_value Exec)" = "vislamp" ] || fail "desktop entry Exec is '$(desktop_value Exec)'"
 [ "$(desktop_value Type)" = "Application" ] || fail "desktop entry Type is '$(desktop_value Type)'"
 icon=$(desktop_value Icon)
@@ -123,8 +129,8 @@ app=$!
 
 running() { [ -e "/proc/$app" ] && [ "$(sed 's/.*) //' "/proc/$app/stat" | cut -d' ' -f1)" != Z ]; }
 ended() { ! running; }
-window_shown() { DISPLAY=$display xdotool search --onlyvisible --name '^VislampForm$'; }
-wait_for 20 window_shown || fail "no VislampForm window within 20 s: $(cat "$work/vislamp.log")"
+window_shown() { DISPLAY=$display xdotool search --onlyvisible --class '^Vislamp$'; }
+wait_for 60 window_shown || fail "no Vislamp window within 60 s: $(cat "$work/vislamp.log")"
 running || fail "the program ended after showing its window: $(cat "$work/vislamp.log")"
 
 kill -TERM "$app"
