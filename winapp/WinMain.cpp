@@ -98,9 +98,7 @@ TCommandLine ReadCommandLine()
 // A GUI program has no console: the usage goes in a box, with the error above it if there is one.
 int ShowUsage(const TCommandLine& commandLine)
 {
-    std::string text = commandLine.Error ? "vislamp: " + CommandLineError(commandLine) + "
-
-" : std::string();
+    std::string text = commandLine.Error ? "vislamp: " + CommandLineError(commandLine) + "\n\n" : std::string();
     text += UsageText(THelpLayout::Lines, TArgumentConvention::Windows);
     MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"Vislamp",
                 MB_OK | (commandLine.Error ? MB_ICONERROR : MB_ICONINFORMATION));
