@@ -57,9 +57,10 @@ check_zip() {
   [ "$listing" = "$folder/ $folder/LICENSE.txt $folder/README.txt $folder/vislamp.exe " ] ||
     fail "$zip holds: $listing"
   # The README is for Windows users: Notepad's line ends, no developers' Markdown.
-  local unpacked readme
+  local unpacked readme archive
+  archive=$(realpath "$zip") # before the cd: the zip's path may be relative
   unpacked=$(mktemp -d)
-  (cd "$unpacked" && cmake -E tar xf "$(realpath "$zip")" "$folder/README.txt")
+  (cd "$unpacked" && cmake -E tar xf "$archive" "$folder/README.txt")
   readme="$unpacked/$folder/README.txt"
   ! grep -qv $'\r$' "$readme" || fail "$zip: README.txt has lines without CRLF"
   ! grep -qE '^(```|#+ |\|)' "$readme" || fail "$zip: README.txt is Markdown"
