@@ -146,7 +146,7 @@ namespace {
         FXvfb.TypeKey(XK_q, TModifier::Control);
         ASSERT_TRUE(WaitForExit(pid, 60s).has_value())
             << "Ctrl+Q never reached the window";
-        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=2\nNum=5\nRate=6\n");
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\r\nPos=515\r\nColor=2\r\nNum=5\r\nRate=6\r\n");
 
         StartShown();
         FXvfb.TypeKey(XK_s, TModifier::Control);
@@ -186,7 +186,7 @@ namespace {
         ASSERT_TRUE(GiveKeyboardToMainWindow()) << "the main window never took the keyboard back";
         FXvfb.TypeKey(XK_q, TModifier::Control);
         ASSERT_TRUE(WaitForExit(pid).has_value()) << "Ctrl+Q never reached the window";
-        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=6\n");
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\r\nPos=515\r\nColor=1\r\nNum=38\r\nRate=6\r\n");
     }
 
     // The session ends while the dialog runs: the dialog ends as cancelled, and the window closes
@@ -201,7 +201,7 @@ namespace {
         const pid_t endSession = StartOther({"wineboot", "--end-session"});
         EXPECT_EQ(WaitForExit(pid), 0);
         WaitForExit(endSession);
-        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=7\n");
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\r\nPos=515\r\nColor=1\r\nNum=38\r\nRate=7\r\n");
     }
 
     // The Windows host speaks the language asked for: its settings dialog in German, closed by
@@ -236,7 +236,7 @@ namespace {
         const pid_t pid = StartShown();
         FXvfb.TypeKey(XK_q, TModifier::Control);
         EXPECT_EQ(WaitForExit(pid), 0);
-        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=6\n");
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\r\nPos=515\r\nColor=1\r\nNum=38\r\nRate=6\r\n");
     }
 
     // Over the idle bar the open hand, while dragging it the closed one: both from the
@@ -282,7 +282,7 @@ namespace {
         const pid_t endSession = StartOther({"wineboot", "--end-session"});
         EXPECT_EQ(WaitForExit(pid), 0);
         WaitForExit(endSession);
-        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\nPos=515\nColor=1\nNum=38\nRate=7\n");
+        EXPECT_EQ(ReadFile(SettingsBesideExe()), "[Pref]\r\nPos=515\r\nColor=1\r\nNum=38\r\nRate=7\r\n");
     }
 
     // A folder where the settings file should be cannot be replaced by a file. The box says so and

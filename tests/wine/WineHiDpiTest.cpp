@@ -170,7 +170,7 @@ namespace {
         ASSERT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("設定", 0ms); }, 60s));
         ASSERT_TRUE(Quit(pid)) << "Ctrl+Q never ended the program";
         std::ostringstream expected;
-        expected << "[Pref]\nPos=" << barTop << "\nColor=1\nNum=" << count << "\nRate=6\n";
+        expected << "[Pref]\r\nPos=" << barTop << "\r\nColor=1\r\nNum=" << count << "\r\nRate=6\r\n";
         EXPECT_EQ(ReadFile(SettingsBesideExe()), expected.str());
     }
 

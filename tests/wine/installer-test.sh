@@ -92,7 +92,7 @@ quit_program() {
 }
 wait_for 20 quit_program || fail "Ctrl+Q did not end the program"
 wait "$program" || fail "the program exited with $?"
-grep -qx 'Pos=515' "$settings" || fail "no settings in the application data folder"
+tr -d '\r' <"$settings" | grep -qx 'Pos=515' || fail "no settings in the application data folder"
 test ! -e "$installed/Vislamp.ini" || fail "settings were written into Program Files"
 
 # The entry with sound, opened as the shell opens it, starts the installed program with --sound.
@@ -155,7 +155,7 @@ touch -d '2000-01-01' "$installed/vislamp.exe"
 as_user wine "$work/setup.exe" /S || fail "the install over a running copy failed"
 wait_for 20 program_ended || fail "the install left the running copy open"
 wait "$program" || fail "the copy closed by the installer exited with $?"
-grep -qx 'Pos=515' "$settings" || fail "the copy closed by the installer did not write its settings"
+tr -d '\r' <"$settings" | grep -qx 'Pos=515' || fail "the copy closed by the installer did not write its settings"
 [ "$(stat -c %Y "$installed/vislamp.exe")" -gt "$(date -d 2001-01-01 +%s)" ] ||
   fail "the install over a running copy left the old program"
 
@@ -171,5 +171,5 @@ test ! -e "$shortcut" || fail "the Start-menu entry is still there"
 test ! -e "$sound_shortcut" || fail "the Start-menu entry with sound is still there"
 if as_user wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
 test -f "$settings" || fail "the uninstaller removed the user's settings"
-grep -qx 'Pos=515' "$settings" || fail "the copy closed by the uninstaller did not write its settings"
+tr -d '\r' <"$settings" | grep -qx 'Pos=515' || fail "the copy closed by the uninstaller did not write its settings"
 echo "installer test: install, run, uninstall, both over a running copy: 1 passed, 0 failed"
