@@ -25,7 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t NobodyId = 65534;
-constexpr unsigned CaseTimeLimitSeconds = 60;
+// Only a hang should trip it: the fifty-megabyte case under the sanitizers takes over a minute
+// on a busy machine.
+constexpr unsigned CaseTimeLimitSeconds = 600;
 constexpr std::string_view SkipMark = "skip: ";
 
 struct TValues {
