@@ -81,10 +81,10 @@ void TVislampForm::OpenSettings()
     }
     if (!confirmed)
         return;
-    // A count left as shown keeps the user's own, which this screen may be too narrow for.
-    if (FLampSettings.Count != shownCount)
-        FChosenLampCount = FLampSettings.Count;
-    FLampGap = ComputeLampGap();
+    const int count = FLampSettings.Count;
+    FLampSettings.Count = shownCount;
+    UseLampCount(count);
+    Notify(unsigned(TControlChange::Settings));
 }
 
 void TVislampForm::OpenVersion()

@@ -43,7 +43,8 @@ void TVislampForm::FormCreate()
     SetSpeedLevel(FSpeedLevel);
     PlaceBar();
     if (FSession.Sound)
-        FHost.OpenCues();
+        OpenCuesOnce();
+    Notify(AllControlChanges);
 }
 
 void TVislampForm::FormScreenChanged()
@@ -64,6 +65,7 @@ void TVislampForm::FormScreenChanged()
     FScreenChanges.assign(1, FScreen.Bounds());
     FPaintState = TPaintState::Whole;
     FHost.RequestRepaint();
+    Notify(TControlChange::Lamp | TControlChange::Settings);
 }
 
 // Back buffer and screen surface black at the screen's size, the close box in its corner,

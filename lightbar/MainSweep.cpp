@@ -30,6 +30,7 @@ void TVislampForm::SetSpeedLevel(int level)
 {
     FSpeedLevel = std::clamp(level, 1, SpeedLevelCount);
     FStepPeriod = SpeedPeriods[std::size_t(FSpeedLevel)];
+    Notify(unsigned(TControlChange::Settings));
 }
 
 void TVislampForm::StartSweep()
@@ -39,19 +40,28 @@ void TVislampForm::StartSweep()
     FTickCount = 0;
     FPassCount = 0;
     FSetDone = false;
+    FSetTicks = 0;
     DrawLamp(0, TLampState::Lit);
+    FLitLamp = 0;
     if (FSession.Sound)
         FHost.PrepareCues();
     FHost.SetTimer(TTimerState::Enabled);
     FRunning = true;
+    Notify(TControlChange::Run | TControlChange::Lamp | unsigned(TControlChange::Progress));
 }
 
 void TVislampForm::StopSweep()
 {
     FHost.SetTimer(TTimerState::Disabled);
+    const bool wasRunning = FRunning;
     FRunning = false;
     if (FSession.Sound)
         FHost.StopCues();
+    if (!wasRunning)
+        return;
+    ++FSetsDone;
+    FLitLamp = -1;
+    Notify(TControlChange::Run | TControlChange::Lamp | unsigned(TControlChange::Progress));
 }
 
 // After a new layout: the lamp lit before is lit again in its new place, or the last lamp when
@@ -64,7 +74,8 @@ void TVislampForm::ResumeSweepOnNewRow()
         FCurLamp = std::max(last - 1, 0);
         SweepDirection = -1;
     }
-    DrawLamp(std::max(FPrevLamp, 0), TLampState::Lit);
+    FLitLamp = std::max(FPrevLamp, 0);
+    DrawLamp(FLitLamp, TLampState::Lit);
 }
 
 // Counts one tick; on a step moves the light. A set that is done ends at the step after the
@@ -72,6 +83,7 @@ void TVislampForm::ResumeSweepOnNewRow()
 TVislampForm::TTick TVislampForm::AdvanceSweep()
 {
     ++FTickCount;
+    ++FSetTicks;
     if (FTickCount < FStepPeriod / TickMilliseconds)
         return TTick::Count;
     FTickCount = 0;
@@ -79,6 +91,7 @@ TVislampForm::TTick TVislampForm::AdvanceSweep()
         return TTick::SetDone;
     DrawLamp(FPrevLamp, TLampState::Unlit);
     DrawLamp(FCurLamp, TLampState::Lit);
+    FLitLamp = FCurLamp;
     EndOfRowReached();
     if (FCurLamp <= 0)
         SweepDirection = +1;
@@ -86,10 +99,12 @@ TVislampForm::TTick TVislampForm::AdvanceSweep()
         SweepDirection = -1;
     FCurLamp += SweepDirection;
     FPrevLamp = FCurLamp - SweepDirection;
+    Notify(TControlChange::Lamp | TControlChange::Progress);
     return TTick::Step;
 }
 
-// At the lamp just lit: the cue of its end, and the pass it completes.
+// At the lamp just lit: the cue of its end, the pass it completes, and whether the set is done
+// by its passes or its time.
 void TVislampForm::EndOfRowReached()
 {
     if (FLampSettings.Count < 2)
@@ -102,7 +117,13 @@ void TVislampForm::EndOfRowReached()
         FHost.PlayCue(first ? TCueSide::Left : TCueSide::Right, FSession.Tone);
     // Lamp 0 lit again by the first step after Start ends no pass.
     const bool passEnds = last || FPrevLamp > 0;
-    if (passEnds && FSession.PassesPerSet > 0 && ++FPassCount >= FSession.PassesPerSet)
+    if (!passEnds)
+        return;
+    ++FPassCount;
+    const bool passesDone = FSession.PassesPerSet > 0 && FPassCount >= FSession.PassesPerSet;
+    const bool timeUp = FSession.SecondsPerSet > 0 &&
+                        FSetTicks * TickMilliseconds >= std::int64_t(FSession.SecondsPerSet) * 1000;
+    if (passesDone || timeUp)
         FSetDone = true;
 }
 

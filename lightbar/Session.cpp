@@ -23,6 +23,7 @@ TSessionSettings ReadSessionSettings(const TProfile& profile)
     settings.Tone.Pitch = ReadInRange(profile, "Pitch", MinTonePitch, MaxTonePitch, DefaultTonePitch);
     settings.Tone.Volume = ReadInRange(profile, "Volume", 1, 100, DefaultToneVolume);
     settings.PassesPerSet = ReadInRange(profile, "Passes", 0, MaxPassesPerSet, 0);
+    settings.SecondsPerSet = ReadInRange(profile, "Seconds", 0, MaxSecondsPerSet, 0);
     return settings;
 }
 
@@ -32,7 +33,20 @@ void ApplyOverrides(TSessionSettings& settings, const TSessionOverrides& overrid
         settings.Sound = *overrides.Sound;
     if (overrides.PassesPerSet)
         settings.PassesPerSet = *overrides.PassesPerSet;
+    if (overrides.SecondsPerSet)
+        settings.SecondsPerSet = *overrides.SecondsPerSet;
 }
+
+namespace {
+
+// The number after an option, when there is one and it lies in low..high.
+std::optional<int> NumberAfter(std::span<const std::string_view> arguments, std::size_t& i, int low, int high)
+{
+    const std::optional<int> number = i + 1 < arguments.size() ? ParseProfileInteger(arguments[++i]) : std::nullopt;
+    return number && *number >= low && *number <= high ? number : std::nullopt;
+}
+
+} // namespace
 
 TCommandLine ParseCommandLine(std::span<const std::string_view> arguments, TArgumentConvention convention)
 {
@@ -45,12 +59,19 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> arguments, TArgu
         } else if (argument == "--sound") {
             line.Overrides.Sound = true;
         } else if (argument == "--passes") {
-            const std::optional<int> passes =
-                i + 1 < arguments.size() ? ParseProfileInteger(arguments[++i]) : std::nullopt;
-            if (passes && *passes >= 0 && *passes <= MaxPassesPerSet)
-                line.Overrides.PassesPerSet = *passes;
-            else
+            line.Overrides.PassesPerSet = NumberAfter(arguments, i, 0, MaxPassesPerSet);
+            if (!line.Overrides.PassesPerSet)
                 line.Error = TText::UsagePassesNeedNumber;
+        } else if (argument == "--seconds") {
+            line.Overrides.SecondsPerSet = NumberAfter(arguments, i, 0, MaxSecondsPerSet);
+            if (!line.Overrides.SecondsPerSet)
+                line.Error = TText::UsageSecondsNeedNumber;
+        } else if (argument == "--control") {
+            line.ControlWindow = true;
+        } else if (argument == "--screen") {
+            line.Screen = NumberAfter(arguments, i, 1, MaxScreenNumber).value_or(0);
+            if (line.Screen == 0)
+                line.Error = TText::UsageScreenNeedsNumber;
         } else if (argument == "--language") {
             const std::string_view code = i + 1 < arguments.size() ? arguments[++i] : std::string_view();
             if (ShippedLanguage(code))
@@ -65,13 +86,26 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> arguments, TArgu
     return line;
 }
 
+namespace {
+
+int MaxNumberOf(TText error)
+{
+    switch (error) {
+    case TText::UsageSecondsNeedNumber: return MaxSecondsPerSet;
+    case TText::UsageScreenNeedsNumber: return MaxScreenNumber;
+    default: return MaxPassesPerSet;
+    }
+}
+
+} // namespace
+
 std::string CommandLineError(const TCommandLine& line)
 {
     if (!line.Error)
         return {};
     const std::string languages = LanguageCodeList();
     return Text(*line.Error,
-                {{"option", line.ErrorArgument}, {"max", std::to_string(MaxPassesPerSet)}, {"languages", languages}});
+                {{"option", line.ErrorArgument}, {"max", std::to_string(MaxNumberOf(*line.Error))}, {"languages", languages}});
 }
 
 namespace {
@@ -119,6 +153,13 @@ std::string UsageText(THelpLayout layout, TArgumentConvention convention)
 {
     const std::string columns = Text(TText::UsageText, {{"languages", LanguageCodeList()}});
     return layout == THelpLayout::Columns ? columns : LaidOutInLines(columns, convention);
+}
+
+bool ControlWindowWanted(const TCommandLine& line, const std::string& settingsFileName)
+{
+    if (line.ControlWindow)
+        return true;
+    return !settingsFileName.empty() && TIniFile(settingsFileName).ReadInteger(Section, "Control", 0) == 1;
 }
 
 int ChooseRunLanguage(const TCommandLine& line, const std::string& settingsFileName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lightbar/Artwork.h"
+#include "lightbar/Control.h"
 #include "lightbar/Host.h"
 #include "lightbar/LampSettings.h"
 #include "lightbar/Layout.h"
@@ -46,7 +47,7 @@ extern int SweepDirection;
 // The full-screen light bar: all of the main window's state and behaviour.
 // It draws into its own back buffer and screen surface and reaches the platform
 // only through THost, so it runs the same under every host and under a test's fake one.
-class TVislampForm : public TFormEvents {
+class TVislampForm : public TFormEvents, public TControl {
 public:
     // The application decides where the settings file lives; the window only reads and writes it.
     TVislampForm(THost& host, TArtwork artwork, std::string settingsFileName);
@@ -84,11 +85,31 @@ public:
     void ShowAllLamps();
     void OpenVersion();
 
+    // The control model (Control.h; MainControl.cpp).
+    TControlState ControlState() const override;
+    bool StartSet() override;
+    bool StopSet() override;
+    bool ChangeSpeed(int level) override;
+    bool ChangeColor(int color) override;
+    bool ChangeLampCount(int count) override;
+    bool SwitchSound(bool on) override;
+    bool ChangePitch(int hertz) override;
+    bool ChangeVolume(int percent) override;
+    bool ChangePassLimit(int passes) override;
+    bool ChangeSecondsLimit(int seconds) override;
+    void Subscribe(TControlObserver& observer) override;
+    void Unsubscribe(TControlObserver& observer) override;
+
     const TBitmap& Screen() const override { return FScreen; }
     // Where a menu button lies, as laid out for the captions of the language in use.
     const TRect& ButtonRect(TMenuButton button) const { return FButtonRects[std::size_t(button)]; }
     void TakeScreenChanges(std::vector<TRect>& changes) override;
     const std::string& SettingsFileName() const { return FSettingsFileName; }
+    // Where the control window stands (logical desktop coordinates, its frame's corner and its
+    // size): read with the settings file ([Control] Left, Top, Width, Height), nothing when it
+    // has none; written at close beside the bar's own keys once a control window kept it.
+    std::optional<TRect> ControlWindowPlace() const { return FControlPlace; }
+    void KeepControlWindowPlace(const TRect& place);
     // What the command line says for this run; called before FormCreate.
     void SetSessionOverrides(const TSessionOverrides& overrides) { FSessionOverrides = overrides; }
 
@@ -131,6 +152,11 @@ protected:
     void CopyRegionsOf(TPaintState paintState);
     void CopyBar();
     void BarCopied();
+
+    // Control model (MainControl.cpp)
+    void Notify(TControlChanges changes);
+    void OpenCuesOnce();
+    void UseLampCount(int count);
 
     // Commands (MainCommands.cpp)
     TMenuButton ButtonUnder(TPoint p) const;
@@ -202,6 +228,15 @@ protected:
     TSessionOverrides FSessionOverrides;
     int FPassCount = 0;
     bool FSetDone = false;
+    bool FCuesOpened = false;
+    // For the control model: the lamp lit on the bar (-1: none), the ticks since this set's
+    // start, the sets ended in this run, and who watches.
+    int FLitLamp = -1;
+    std::int64_t FSetTicks = 0;
+    int FSetsDone = 0;
+    std::vector<TControlObserver*> FObservers;
+    std::optional<TRect> FControlPlace;
+    bool FControlPlaceKept = false;
 
     // The screen surface: what the window shows, and the rectangles changed on it.
     TBitmap FScreen;
