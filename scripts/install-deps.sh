@@ -24,6 +24,8 @@ packages=(
   fonts-vlgothic fontconfig
   # a virtual display for machines without one, what the demo drives it with, and xshot's Xlib
   xvfb xauth x11-utils xdotool libx11-dev
+  # remote sessions: the key exchange and the sealed messages
+  libsodium-dev
 )
 test_packages=(
   libgtest-dev googletest
@@ -42,6 +44,8 @@ test_packages=(
   clang libclang-rt-14-dev
   # the Debian package: dpkg-shlibdeps finds its Depends; lintian, file and appstreamcli check it
   dpkg-dev lintian file appstream
+  # the relay the remote-session tests start on 127.0.0.1 with the shipped configuration
+  nats-server
 )
 windows_packages=(
   # the cross compilers (posix threading: std::thread in the timer) and their binutils
