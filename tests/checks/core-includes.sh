@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
 
-standard='algorithm|array|atomic|bit|cassert|cerrno|charconv|chrono|cmath|compare|concepts|cstddef|cstdint|cstdio|cstdlib|cstring|exception|filesystem|fstream|functional|initializer_list|iterator|limits|memory|new|numbers|numeric|optional|ranges|span|sstream|stdexcept|string|string_view|system_error|tuple|type_traits|utility|variant|vector'
+standard='algorithm|array|atomic|bit|cassert|cerrno|charconv|chrono|cmath|compare|concepts|cstddef|cstdint|cstdio|cstdlib|cstring|exception|filesystem|fstream|functional|initializer_list|iterator|limits|map|memory|new|numbers|numeric|optional|ranges|span|sstream|stdexcept|string|string_view|system_error|tuple|type_traits|utility|variant|vector'
 
 # One pass over every file: each include line as "file: header", then everything that is
 # neither the core's own nor the standard library's.
