@@ -1,8 +1,10 @@
 // The shipped relay configuration, run by Debian's nats-server on 127.0.0.1 with a certificate
 // authority made for the test: an anonymous client may use the room subjects and nothing else,
-// the relay carries a room's messages, refuses large ones, and speaks WebSocket over TLS only.
+// the relay carries a room's messages, refuses large ones, and speaks WebSocket over TLS only;
+// the Linux host's relay client reaches it over that, and only with the authority trusted.
 #include "remote/NatsCodec.h"
 #include "remote/RoomCode.h"
+#include "qtremote/RelaySocket.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,11 +154,22 @@ bool HasError(const std::vector<TNatsFrame>& frames, std::string_view text)
     });
 }
 
+// Qt's objects need the application first.
+QCoreApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "relay_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    return application;
+}
+
 // One relay for the whole suite: starting it (and the authority) is the slow part.
 class Relay : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        Application();
         Dir = std::make_unique<TTempDir>();
         MakeTestAuthority(*Dir);
         Dir->Write("relay.conf", TestConfiguration(*Dir));
@@ -230,6 +244,59 @@ TEST_F(Relay, WebSocketListenerSpeaksTlsWithTheConfiguredCertificate)
                         Dir->File("ca.pem"), "-verify_return_error", "-verify_ip", "127.0.0.1", "-brief"}, log), 0)
         << Dir->Read("s_client.log");
     EXPECT_NE(Dir->Read("s_client.log").find("Verification: OK"), std::string::npos) << Dir->Read("s_client.log");
+}
+
+} // namespace
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    return WaitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return condition();
+    }, 30s);
+}
+
+TRelayUrl WebSocketUrl(int port) { return {"127.0.0.1", port, "/"}; }
+
+QList<QSslCertificate> TestAuthority(const TTempDir& dir)
+{
+    return QSslCertificate::fromPath(QString::fromStdString(dir.File("ca.pem")));
+}
+
+TEST_F(Relay, TwoProgramsExchangeARoomsMessagesOverSecureWebSocket)
+{
+    TRelaySocket therapist(WebSocketUrl(Port("wss")), TestAuthority(*Dir));
+    TRelaySocket client(WebSocketUrl(Port("wss")), TestAuthority(*Dir));
+    std::vector<std::string> delivered;
+    QObject::connect(&client, &TRelaySocket::Delivered,
+                     [&](const std::string&, const std::string& payload) { delivered.push_back(payload); });
+    const std::string subject = RoomSubjectRoot("7777") + ".t";
+    client.Subscribe(subject); // before the link is up: made once it is
+    therapist.Open();
+    client.Open();
+    ASSERT_TRUE(PumpUntil([&] { return therapist.IsUp() && client.IsUp(); })) << Dir->Read("relay.log");
+    // The client's subscription reaches the server on its own connection; publish until it has.
+    const std::string payload("\x00sealed\r\nbytes\xff", 15);
+    EXPECT_TRUE(PumpUntil([&] {
+        if (delivered.empty())
+            therapist.Publish(subject, payload);
+        return !delivered.empty();
+    }));
+    ASSERT_FALSE(delivered.empty());
+    EXPECT_EQ(delivered.front(), payload);
+}
+
+TEST_F(Relay, ARelayWithAnUntrustedCertificateIsRefused)
+{
+    TRelaySocket socket(WebSocketUrl(Port("wss"))); // the system's authorities only
+    std::optional<QAbstractSocket::SocketError> failure;
+    QObject::connect(&socket, &TRelaySocket::Failed, [&](QAbstractSocket::SocketError error) { failure = error; });
+    socket.Open();
+    EXPECT_TRUE(PumpUntil([&] { return failure.has_value(); }));
+    EXPECT_FALSE(socket.IsUp());
+    socket.Close();
 }
 
 } // namespace
