@@ -5,6 +5,7 @@
 #include "remote/NatsCodec.h"
 #include "remote/Pake.h"
 #include "remote/RemoteMessage.h"
+#include "remote/RemoteSession.h"
 #include "remote/SecureChannel.h"
 
 #include <cstdint>
@@ -71,6 +72,14 @@ void FuzzChannel(std::string_view bytes)
     therapist.Take(bytes);
     therapist.Take(bytes);
     Check(therapist.State() != THandshakeState::Done, "a handshake finished without the code");
+
+    // The same bytes arriving, twice, on every subject a session listens to.
+    TRemoteSession session(TRole::Client, *TRoomCode::Parse("1234567890"));
+    std::vector<TRelayOut> answers;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& subject : session.InboundSubjects())
+            Check(!session.Receive({subject, std::string(bytes)}, 1'000'000, answers), "a session took a made-up message");
+    Check(session.State(1'000'000) != TLinkState::Up, "a session came up without the code");
 }
 
 } // namespace

@@ -103,7 +103,10 @@ public:
     {
         Send(std::string(request) + NatsPing());
         std::vector<TNatsFrame> answers;
-        while (const auto frame = Next([](const TNatsFrame&) { return true; })) {
+        for (int k = 0; k < 100; ++k) {
+            const auto frame = Next([](const TNatsFrame&) { return true; });
+            if (!frame)
+                break;
             if (frame->Kind == TNatsKind::Pong)
                 return answers;
             answers.push_back(*frame);
