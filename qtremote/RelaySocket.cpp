@@ -35,6 +35,13 @@ TRelaySocket::TRelaySocket(const TRelayUrl& relay, QList<QSslCertificate> author
     connect(&FPing, &QTimer::timeout, this, &TRelaySocket::OnPingTick);
 }
 
+TRelaySocket::~TRelaySocket()
+{
+    // The socket says it closed while it is destroyed, after the timers its slots use are gone.
+    FSocket.disconnect(this);
+    FSocket.abort();
+}
+
 void TRelaySocket::Open()
 {
     FOpen = true;

@@ -20,6 +20,7 @@ public:
     // authorities: certificates to trust beside the system's (a clinic's own authority); the
     // relay's certificate is always checked, never accepted unverified.
     TRelaySocket(const TRelayUrl& relay, QList<QSslCertificate> authorities = {}, QObject* parent = nullptr);
+    ~TRelaySocket() override;
 
     void Open();
     void Close();

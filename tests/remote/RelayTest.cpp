@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -65,12 +66,14 @@ void MakeTestAuthority(const TTempDir& dir)
                         "-extfile", dir.File("relay.ext")}, log), 0);
 }
 
-// The shipped file with only its site values replaced: random local ports and the test's files.
-std::string TestConfiguration(const TTempDir& dir)
+// The shipped file with only its site values replaced: local ports (-1: any free one) and the
+// test's files.
+std::string TestConfiguration(const TTempDir& dir, int webSocketPort = -1, int localPort = -1)
 {
     std::string config = ReadTextFile(VISLAMP_RELAY_CONFIG).value_or("");
     const std::pair<const char*, std::string> siteValues[] = {
-        {"RELAY_WEBSOCKET", "127.0.0.1:-1"}, {"RELAY_LOCAL", "127.0.0.1:-1"},
+        {"RELAY_WEBSOCKET", "127.0.0.1:" + std::to_string(webSocketPort)},
+        {"RELAY_LOCAL", "127.0.0.1:" + std::to_string(localPort)},
         {"RELAY_CERT", dir.File("relay.pem")}, {"RELAY_KEY", dir.File("relay.key")}};
     for (const auto& [name, value] : siteValues) {
         const std::regex line("^" + std::string(name) + ":.*$", std::regex::multiline);
@@ -176,12 +179,24 @@ protected:
         Dir = std::make_unique<TTempDir>();
         MakeTestAuthority(*Dir);
         Dir->Write("relay.conf", TestConfiguration(*Dir));
+        StartServer();
+    }
+    static void StartServer()
+    {
         Server = TestSupport::SpawnChild({.Arguments = {"nats-server", "-c", Dir->File("relay.conf"), "--ports_file_dir", Dir->Path()},
                                           .Environment = TestSupport::InheritedEnvironment(),
                                           .OutputFile = Dir->File("relay.log"),
                                           .InheritedFd = -1});
-        WaitUntil([&] { return Dir->Read("nats-server_" + std::to_string(Server) + ".ports").find("wss") != std::string::npos; }, 30s);
-        Ports = Dir->Read("nats-server_" + std::to_string(Server) + ".ports");
+        const std::string portsFile = "nats-server_" + std::to_string(Server) + ".ports";
+        WaitUntil([&] { return Dir->Read(portsFile).find("wss") != std::string::npos; }, 30s);
+        Ports = Dir->Read(portsFile);
+    }
+    // The relay goes away and comes back on the same ports, as a restarted one does.
+    static void RestartServer()
+    {
+        Dir->Write("relay.conf", TestConfiguration(*Dir, Port("wss"), Port("nats")));
+        TestSupport::StopChild(Server);
+        StartServer();
     }
     static void TearDownTestSuite()
     {
@@ -300,6 +315,39 @@ TEST_F(Relay, ARelayWithAnUntrustedCertificateIsRefused)
     EXPECT_TRUE(PumpUntil([&] { return failure.has_value(); }));
     EXPECT_FALSE(socket.IsUp());
     socket.Close();
+}
+
+TEST_F(Relay, TheLinkComesBackByItselfAfterTheRelayRestarts)
+{
+    TRelaySocket therapist(WebSocketUrl(Port("wss")), TestAuthority(*Dir));
+    TRelaySocket client(WebSocketUrl(Port("wss")), TestAuthority(*Dir));
+    int drops = 0;
+    QObject::connect(&client, &TRelaySocket::LinkChanged, [&](bool up) { drops += up ? 0 : 1; });
+    std::vector<std::string> delivered;
+    QObject::connect(&client, &TRelaySocket::Delivered,
+                     [&](const std::string&, const std::string& payload) { delivered.push_back(payload); });
+    const std::string subject = RoomSubjectRoot("8888") + ".t";
+    client.Subscribe(subject);
+    therapist.Open();
+    client.Open();
+    const auto deliveredAgain = [&](const std::string& payload) {
+        return PumpUntil([&] {
+            if (std::ranges::count(delivered, payload) == 0)
+                therapist.Publish(subject, payload);
+            return std::ranges::count(delivered, payload) > 0;
+        });
+    };
+    ASSERT_TRUE(deliveredAgain("before"));
+
+    const auto restart = std::chrono::steady_clock::now();
+    RestartServer();
+    ASSERT_FALSE(Ports.empty()) << Dir->Read("relay.log");
+    EXPECT_TRUE(PumpUntil([&] { return drops > 0 && client.IsUp() && therapist.IsUp(); }));
+    // The subscription is made again on the new connection without being asked.
+    EXPECT_TRUE(deliveredAgain("after"));
+    std::printf("relay restart to the first message through again: %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - restart).count()));
 }
 
 } // namespace
