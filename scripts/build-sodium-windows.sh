@@ -2,7 +2,8 @@
 # Cross-builds libsodium for the Windows build from Debian's own source package, at the version
 # of the Linux build's libsodium-dev, with the mingw-w64 toolchain: a static library under the
 # build directory, never a prebuilt binary from elsewhere. Does nothing when that version is
-# already there. Needs deb-src entries for the archive (install-deps.sh --windows adds them).
+# already there. Needs a deb-src entry in apt's sources for the same archive as the deb one
+# (not yet part of the Windows build: it takes minutes on a fresh machine).
 #   scripts/build-sodium-windows.sh PREFIX [x86_64|i686]
 set -euo pipefail
 
