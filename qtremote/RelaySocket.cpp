@@ -11,7 +11,10 @@ constexpr int LongestPauseMilliseconds = 4000;
 // A relay that does not answer a PING within this is taken for gone, as TCP may not notice.
 constexpr int PingMilliseconds = 5000;
 
-QUrl UrlOf(const TRelayUrl& relay) { return QUrl(QString::fromStdString(relay.Text())); }
+QUrl UrlOf(const TRelayUrl& relay)
+{
+    return QUrl(QString::fromStdString(relay.Text()));
+}
 
 } // namespace
 
@@ -58,9 +61,18 @@ void TRelaySocket::Close()
     SetUp(false);
 }
 
-void TRelaySocket::Subscribe(const std::string& subject) { Send(FClient.Subscribe(subject)); }
-void TRelaySocket::Unsubscribe(const std::string& subject) { Send(FClient.Unsubscribe(subject)); }
-void TRelaySocket::Publish(const std::string& subject, const std::string& payload) { Send(FClient.Publish(subject, payload)); }
+void TRelaySocket::Subscribe(const std::string& subject)
+{
+    Send(FClient.Subscribe(subject));
+}
+void TRelaySocket::Unsubscribe(const std::string& subject)
+{
+    Send(FClient.Unsubscribe(subject));
+}
+void TRelaySocket::Publish(const std::string& subject, const std::string& payload)
+{
+    Send(FClient.Publish(subject, payload));
+}
 
 void TRelaySocket::OnConnected()
 {

@@ -29,4 +29,7 @@ std::optional<std::int64_t> TClockOffset::Offset() const
     return offsets[(offsets.size() - 1) / 2];
 }
 
-std::optional<std::int64_t> TClockOffset::LastRoundTrip() const { return FLastRoundTrip; }
+std::optional<std::int64_t> TClockOffset::LastRoundTrip() const
+{
+    return FLastRoundTrip;
+}

@@ -2,8 +2,7 @@
 
 TNatsClient::TNatsClient(std::string version, TNatsLimits limits)
     : FVersion(std::move(version)), FLimits(limits), FParser(limits), FServerMaxPayload(limits.MaxPayload)
-{
-}
+{}
 
 std::string TNatsClient::Connected()
 {
@@ -26,11 +25,13 @@ TNatsReceived TNatsClient::Receive(std::string_view bytes)
         case TNatsKind::Pong: received.Pong = true; break;
         case TNatsKind::Err: received.ServerErrors.push_back(std::move(frame.Body)); break;
         case TNatsKind::Info:
-            FServerMaxPayload = std::min(FLimits.MaxPayload, NatsInfoMaxPayload(frame.Body).value_or(FLimits.MaxPayload));
+            FServerMaxPayload =
+                std::min(FLimits.MaxPayload, NatsInfoMaxPayload(frame.Body).value_or(FLimits.MaxPayload));
             break;
         case TNatsKind::Msg:
             // A message for a subscription since dropped, or under a sid the server made up.
-            if (const auto found = FSubjects.find(frame.Sid); found != FSubjects.end() && found->second == frame.Subject)
+            if (const auto found = FSubjects.find(frame.Sid);
+                found != FSubjects.end() && found->second == frame.Subject)
                 received.Messages.push_back({std::move(frame.Subject), std::move(frame.Body)});
             break;
         case TNatsKind::Ok: break;

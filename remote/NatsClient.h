@@ -20,11 +20,11 @@ struct TNatsDelivery {
 };
 
 struct TNatsReceived {
-    std::string Reply;                    // to send at once (the answer to the server's PING)
-    std::vector<TNatsDelivery> Messages;  // on this client's subscriptions only
+    std::string Reply;                     // to send at once (the answer to the server's PING)
+    std::vector<TNatsDelivery> Messages;   // on this client's subscriptions only
     std::vector<std::string> ServerErrors; // -ERR texts: for the log, never shown raw to a user
-    bool Broken = false;                  // the stream cannot be trusted: drop the connection
-    bool Pong = false;                    // the server answered a PING
+    bool Broken = false;                   // the stream cannot be trusted: drop the connection
+    bool Pong = false;                     // the server answered a PING
 };
 
 class TNatsClient {
@@ -46,7 +46,7 @@ private:
     std::string FVersion;
     TNatsLimits FLimits;
     TNatsParser FParser;
-    std::map<std::string, std::string> FSids; // subject -> sid
+    std::map<std::string, std::string> FSids;     // subject -> sid
     std::map<std::string, std::string> FSubjects; // sid -> subject
     int FNextSid = 1;
     std::size_t FServerMaxPayload;

@@ -8,7 +8,10 @@ namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::vector<std::string_view> SplitFields(std::string_view line)
 {
@@ -39,9 +42,8 @@ std::string_view RestAfterOperation(std::string_view line)
 
 bool SameOperation(std::string_view field, std::string_view name)
 {
-    return std::ranges::equal(field, name, [](char a, char b) {
-        return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == b;
-    });
+    return std::ranges::equal(field, name,
+                              [](char a, char b) { return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == b; });
 }
 
 std::optional<std::size_t> ParseSize(std::string_view text)
@@ -63,9 +65,8 @@ std::string_view Unquoted(std::string_view text)
 // A subject or sid that cannot end a field early or start a new line.
 std::string_view CheckedToken(std::string_view token)
 {
-    const bool framingSafe = !token.empty() && std::ranges::none_of(token, [](char c) {
-        return static_cast<unsigned char>(c) <= ' ' || c == '\x7f';
-    });
+    const bool framingSafe = !token.empty()
+        && std::ranges::none_of(token, [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7f'; });
     if (!framingSafe)
         throw std::invalid_argument("a NATS subject or sid must be non-empty and without blanks");
     return token;
@@ -109,7 +110,8 @@ TNatsFrame TNatsFrame::Msg(std::string subject, std::string sid, std::string rep
     return frame;
 }
 
-TNatsParser::TNatsParser(TNatsLimits limits) : FLimits(limits) {}
+TNatsParser::TNatsParser(TNatsLimits limits) : FLimits(limits)
+{}
 
 TNatsError TNatsParser::Feed(std::string_view bytes, std::vector<TNatsFrame>& frames)
 {
@@ -158,11 +160,13 @@ bool TNatsParser::ParseLine(std::string_view line, std::vector<TNatsFrame>& fram
         const std::string_view rest = RestAfterOperation(line);
         if (info && rest.empty())
             return Fail(TNatsError::MalformedFrame);
-        frames.push_back(TNatsFrame::Of(info ? TNatsKind::Info : TNatsKind::Err, std::string(info ? rest : Unquoted(rest))));
+        frames.push_back(
+            TNatsFrame::Of(info ? TNatsKind::Info : TNatsKind::Err, std::string(info ? rest : Unquoted(rest))));
         return true;
     }
-    constexpr std::pair<std::string_view, TNatsKind> Bare[] = {
-        {"PING", TNatsKind::Ping}, {"PONG", TNatsKind::Pong}, {"+OK", TNatsKind::Ok}};
+    constexpr std::pair<std::string_view, TNatsKind> Bare[] = {{"PING", TNatsKind::Ping},
+                                                               {"PONG", TNatsKind::Pong},
+                                                               {"+OK", TNatsKind::Ok}};
     for (const auto& [name, kind] : Bare) {
         if (SameOperation(operation, name)) {
             if (fields.size() != 1)
@@ -215,8 +219,9 @@ bool TNatsParser::Fail(TNatsError error)
 std::string NatsConnect(const TNatsConnectOptions& options)
 {
     return "CONNECT {\"verbose\":false,\"pedantic\":false,\"tls_required\":false,\"lang\":\"cpp\",\"protocol\":1,"
-           "\"headers\":false,\"name\":" + JsonString(options.Name) + ",\"version\":" + JsonString(options.Version) +
-           ",\"echo\":" + (options.Echo ? "true" : "false") + "}\r\n";
+           "\"headers\":false,\"name\":"
+        + JsonString(options.Name) + ",\"version\":" + JsonString(options.Version)
+        + ",\"echo\":" + (options.Echo ? "true" : "false") + "}\r\n";
 }
 
 std::string NatsPub(std::string_view subject, std::string_view payload)
@@ -241,8 +246,14 @@ std::string NatsUnsub(std::string_view sid, std::optional<std::uint32_t> afterMe
     return frame + "\r\n";
 }
 
-std::string NatsPing() { return "PING\r\n"; }
-std::string NatsPong() { return "PONG\r\n"; }
+std::string NatsPing()
+{
+    return "PING\r\n";
+}
+std::string NatsPong()
+{
+    return "PONG\r\n";
+}
 
 std::optional<std::size_t> NatsInfoMaxPayload(std::string_view infoJson)
 {

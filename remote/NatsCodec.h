@@ -31,7 +31,7 @@ enum class TNatsError {
     LineTooLong,     // no line end within the line limit
     PayloadTooLarge, // a MSG announcing more than the payload limit
     UnknownOperation,
-    MalformedFrame,  // a known operation with wrong arguments, or a payload not followed by CRLF
+    MalformedFrame, // a known operation with wrong arguments, or a payload not followed by CRLF
 };
 
 struct TNatsLimits {

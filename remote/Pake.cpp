@@ -10,12 +10,21 @@ constexpr std::size_t TagBytes = 32;
 // Never a confirmation: it has the wrong length.
 constexpr std::string_view AbortMessage{"\0", 1};
 
-TRole Other(TRole role) { return role == TRole::Client ? TRole::Therapist : TRole::Client; }
+TRole Other(TRole role)
+{
+    return role == TRole::Client ? TRole::Therapist : TRole::Client;
+}
 
-TByteView RoleBytes(const TRole& role) { return {reinterpret_cast<const unsigned char*>(&role), 1}; }
+TByteView RoleBytes(const TRole& role)
+{
+    return {reinterpret_cast<const unsigned char*>(&role), 1};
+}
 
 template <std::size_t N>
-TByteView View(const std::array<unsigned char, N>& bytes) { return {bytes.data(), N}; }
+TByteView View(const std::array<unsigned char, N>& bytes)
+{
+    return {bytes.data(), N};
+}
 
 } // namespace
 
@@ -25,7 +34,10 @@ TRoomHandshake::TRoomHandshake(TRole role, const TRoomCode& code)
     EnsureSodium();
 }
 
-TRoomHandshake::~TRoomHandshake() { sodium_memzero(FCode.data(), FCode.size()); }
+TRoomHandshake::~TRoomHandshake()
+{
+    sodium_memzero(FCode.data(), FCode.size());
+}
 
 std::string TRoomHandshake::Start()
 {
@@ -76,9 +88,8 @@ std::string TRoomHandshake::TakeReply(std::string_view message)
 
 std::string TRoomHandshake::TakeFinish(std::string_view message)
 {
-    FState = message.size() == TagBytes && CheckConfirmation(Other(FRole), AsBytes(message))
-                 ? THandshakeState::Done
-                 : THandshakeState::Failed;
+    FState = message.size() == TagBytes && CheckConfirmation(Other(FRole), AsBytes(message)) ? THandshakeState::Done
+                                                                                             : THandshakeState::Failed;
     FStep = 2;
     return {};
 }
@@ -111,9 +122,9 @@ bool TRoomHandshake::MakeSharedKey(TByteView peerElement)
     const TByteView therapistElement = client ? peerElement : View(FOwnElement);
     const TRole clientRole = TRole::Client;
     const TRole therapistRole = TRole::Therapist;
-    FIntermediateKey.Bytes = DomainHash<64>(
-        "CPaceRistretto255_ISK", {View(FSessionId), View(shared.Bytes), clientElement, RoleBytes(clientRole),
-                                  therapistElement, RoleBytes(therapistRole)});
+    FIntermediateKey.Bytes = DomainHash<64>("CPaceRistretto255_ISK",
+                                            {View(FSessionId), View(shared.Bytes), clientElement, RoleBytes(clientRole),
+                                             therapistElement, RoleBytes(therapistRole)});
     return true;
 }
 

@@ -11,10 +11,11 @@ bool IsHostName(std::string_view host)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
     };
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        return std::ranges::all_of(host.substr(1, host.size() - 2),
-                                   [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':'; });
-    return !host.empty() && host.size() <= 253 && std::ranges::all_of(host, allowed) && host.front() != '-' &&
-           host.front() != '.';
+        return std::ranges::all_of(host.substr(1, host.size() - 2), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':';
+        });
+    return !host.empty() && host.size() <= 253 && std::ranges::all_of(host, allowed) && host.front() != '-'
+        && host.front() != '.';
 }
 
 std::optional<int> ParsePort(std::string_view text)
@@ -44,7 +45,8 @@ std::optional<TRelayUrl> ParseRelayUrl(std::string_view text)
     if (slash != std::string_view::npos) {
         url.Path = std::string(rest.substr(slash));
         rest = rest.substr(0, slash);
-        if (std::ranges::any_of(url.Path, [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '#' || c == '\x7f'; }))
+        if (std::ranges::any_of(url.Path,
+                                [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '#' || c == '\x7f'; }))
             return std::nullopt;
     }
     // The port follows the last colon, unless that colon is inside an IPv6 address's brackets.

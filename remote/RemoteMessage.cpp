@@ -52,11 +52,27 @@ private:
 };
 
 // One description per message serves both directions, so the two cannot drift apart.
-template <class A> void Fields(A&, TStartCommand&) {}
-template <class A> void Fields(A&, TStopCommand&) {}
-template <class A> void Fields(A& a, TSpeedCommand& m) { a.Field(m.Level, 1, 1, SpeedLevelCount); }
-template <class A> void Fields(A& a, TColorCommand& m) { a.Field(m.Color, 1, 0, LampColorCount - 1); }
-template <class A> void Fields(A& a, TCountCommand& m) { a.Field(m.Count, 2, MinLampCount, MaxRemoteLampCount); }
+template <class A>
+void Fields(A&, TStartCommand&)
+{}
+template <class A>
+void Fields(A&, TStopCommand&)
+{}
+template <class A>
+void Fields(A& a, TSpeedCommand& m)
+{
+    a.Field(m.Level, 1, 1, SpeedLevelCount);
+}
+template <class A>
+void Fields(A& a, TColorCommand& m)
+{
+    a.Field(m.Color, 1, 0, LampColorCount - 1);
+}
+template <class A>
+void Fields(A& a, TCountCommand& m)
+{
+    a.Field(m.Count, 2, MinLampCount, MaxRemoteLampCount);
+}
 
 template <class A>
 void Fields(A& a, TSoundCommand& m)

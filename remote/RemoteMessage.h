@@ -52,9 +52,9 @@ struct TLampState {
     bool Running = false;
     int Color = 0;
     int Count = 0;
-    int LampIndex = 0;                // below Count
-    std::int64_t StepMicroseconds = 0;  // one step's period, 1 s at most
-    std::int64_t SweepStart = 0;      // when the sweep began, on the client's clock (microseconds)
+    int LampIndex = 0;                 // below Count
+    std::int64_t StepMicroseconds = 0; // one step's period, 1 s at most
+    std::int64_t SweepStart = 0;       // when the sweep began, on the client's clock (microseconds)
     int Passes = 0;
     std::int64_t ElapsedMilliseconds = 0;
     int Sets = 0;
@@ -64,7 +64,7 @@ struct TLampState {
 // the other side (that one's Sent, and when it arrived here), which closes one NTP exchange.
 struct THeartbeat {
     std::int64_t Sent = 0;
-    std::int64_t EchoSent = 0;     // 0 until one has arrived
+    std::int64_t EchoSent = 0; // 0 until one has arrived
     std::int64_t EchoReceived = 0;
     friend bool operator==(const THeartbeat&, const THeartbeat&) = default;
 };

@@ -95,7 +95,10 @@ std::optional<TRemoteMessage> TRemoteSession::TakeSealed(const std::string& seal
 void TRemoteSession::TakeHeartbeat(const THeartbeat& heartbeat, std::int64_t now)
 {
     if (heartbeat.EchoSent != 0)
-        FClock.Add({.Sent = heartbeat.EchoSent, .PeerReceived = heartbeat.EchoReceived, .PeerSent = heartbeat.Sent, .Received = now});
+        FClock.Add({.Sent = heartbeat.EchoSent,
+                    .PeerReceived = heartbeat.EchoReceived,
+                    .PeerSent = heartbeat.Sent,
+                    .Received = now});
     FEcho = {.Sent = 0, .EchoSent = heartbeat.Sent, .EchoReceived = now};
 }
 

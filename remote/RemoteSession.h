@@ -69,12 +69,12 @@ private:
     TRoomHandshake FHandshake;
     std::unique_ptr<TSecureChannel> FChannel;
     std::string FSessionRoot;
-    std::string FLastTaken;   // the last handshake message answered, to recognise its repeat
-    std::string FLastAnswer;  // and the answer, to send again
+    std::string FLastTaken;  // the last handshake message answered, to recognise its repeat
+    std::string FLastAnswer; // and the answer, to send again
     std::int64_t FNextRepeat = 0;
     std::int64_t FNextHeartbeat = 0;
     std::int64_t FLastHeard = 0;
     bool FHeardSealed = false;
-    THeartbeat FEcho;         // the last heartbeat heard: its Sent, and when it came
+    THeartbeat FEcho; // the last heartbeat heard: its Sent, and when it came
     TClockOffset FClock;
 };

@@ -8,7 +8,10 @@ constexpr std::size_t NonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr std::size_t HeaderBytes = 1 + SequenceBytes + NonceBytes;
 constexpr std::size_t TagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 
-TRole Other(TRole role) { return role == TRole::Client ? TRole::Therapist : TRole::Client; }
+TRole Other(TRole role)
+{
+    return role == TRole::Client ? TRole::Therapist : TRole::Client;
+}
 
 void PutSequence(std::string& out, std::uint64_t sequence)
 {
@@ -26,7 +29,10 @@ std::uint64_t ReadSequence(std::string_view bytes)
 
 } // namespace
 
-TSecureChannel::TSecureChannel(const TSessionKeys& keys) : FKeys(keys) { EnsureSodium(); }
+TSecureChannel::TSecureChannel(const TSessionKeys& keys) : FKeys(keys)
+{
+    EnsureSodium();
+}
 
 std::string TSecureChannel::AssociatedData(TRole sender, std::uint64_t sequence) const
 {
@@ -47,9 +53,9 @@ std::string TSecureChannel::Seal(std::string_view plain)
     const std::string data = AssociatedData(FKeys.Self, sequence);
     sealed.resize(HeaderBytes + plain.size() + TagBytes);
     unsigned long long written = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        reinterpret_cast<unsigned char*>(sealed.data() + HeaderBytes), &written, AsBytes(plain).data(), plain.size(),
-        AsBytes(data).data(), data.size(), nullptr, nonce.data(), FKeys.Send.Bytes.data());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(sealed.data() + HeaderBytes), &written,
+                                               AsBytes(plain).data(), plain.size(), AsBytes(data).data(), data.size(),
+                                               nullptr, nonce.data(), FKeys.Send.Bytes.data());
     return sealed;
 }
 
@@ -67,7 +73,8 @@ std::optional<std::string> TSecureChannel::Open(std::string_view sealed)
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char*>(plain.data()), &written, nullptr, AsBytes(cipher).data(), cipher.size(),
             AsBytes(data).data(), data.size(), AsBytes(sealed.substr(1 + SequenceBytes, NonceBytes)).data(),
-            FKeys.Receive.Bytes.data()) != 0)
+            FKeys.Receive.Bytes.data())
+        != 0)
         return std::nullopt;
     FLastAccepted = sequence;
     return plain;

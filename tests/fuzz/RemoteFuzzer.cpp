@@ -78,7 +78,8 @@ void FuzzChannel(std::string_view bytes)
     std::vector<TRelayOut> answers;
     for (int round = 0; round < 2; ++round)
         for (const std::string& subject : session.InboundSubjects())
-            Check(!session.Receive({subject, std::string(bytes)}, 1'000'000, answers), "a session took a made-up message");
+            Check(!session.Receive({subject, std::string(bytes)}, 1'000'000, answers),
+                  "a session took a made-up message");
     Check(session.State(1'000'000) != TLinkState::Up, "a session came up without the code");
 }
 

@@ -13,7 +13,10 @@ constexpr std::int64_t Millisecond = 1000;
 // One exchange over legs of the given lengths, the peer's clock ahead by offset.
 TClockSample Exchange(std::int64_t at, std::int64_t offset, std::int64_t up, std::int64_t hold, std::int64_t down)
 {
-    return {.Sent = at, .PeerReceived = at + up + offset, .PeerSent = at + up + hold + offset, .Received = at + up + hold + down};
+    return {.Sent = at,
+            .PeerReceived = at + up + offset,
+            .PeerSent = at + up + hold + offset,
+            .Received = at + up + hold + down};
 }
 
 TEST(ClockOffset, FindsAnInjectedOffsetThroughJitter)
@@ -24,8 +27,7 @@ TEST(ClockOffset, FindsAnInjectedOffsetThroughJitter)
         std::int64_t Jitter;
     };
     for (const TCase c : {TCase{123'456'789, 5 * Millisecond, 40 * Millisecond},
-                          TCase{-3'600'000'000, 150 * Millisecond, 300 * Millisecond},
-                          TCase{0, 0, 20 * Millisecond}}) {
+                          TCase{-3'600'000'000, 150 * Millisecond, 300 * Millisecond}, TCase{0, 0, 20 * Millisecond}}) {
         SCOPED_TRACE(c.Offset);
         std::mt19937_64 random(7);
         std::uniform_int_distribution<std::int64_t> jitter(0, c.Jitter);
@@ -49,7 +51,7 @@ TEST(ClockOffset, LeavesOutImpossibleSamplesAndFollowsAChange)
     TClockOffset estimate;
     EXPECT_FALSE(estimate.Offset());
     estimate.Add({.Sent = 100, .PeerReceived = 50, .PeerSent = 40, .Received = 120}); // answered before asked
-    estimate.Add({.Sent = 100, .PeerReceived = 0, .PeerSent = 500, .Received = 200});  // held longer than the trip
+    estimate.Add({.Sent = 100, .PeerReceived = 0, .PeerSent = 500, .Received = 200}); // held longer than the trip
     EXPECT_FALSE(estimate.Offset());
     // A new offset (the client's clock was set) wins once the old samples leave the window.
     for (int k = 0; k < int(TClockOffset::Window); ++k)

@@ -21,7 +21,10 @@ TParsed ParseInChunks(std::string_view stream, std::size_t chunk, TNatsLimits li
 }
 
 const auto Msg = TNatsFrame::Msg;
-TNatsFrame Of(TNatsKind kind, std::string body = {}) { return TNatsFrame::Of(kind, std::move(body)); }
+TNatsFrame Of(TNatsKind kind, std::string body = {})
+{
+    return TNatsFrame::Of(kind, std::move(body));
+}
 
 struct TServerCase {
     const char* Name;
@@ -35,10 +38,14 @@ const std::vector<TServerCase> ServerCases = {
     {"ping pong ok", "PING\r\nPONG\r\n+OK\r\n", {Of(TNatsKind::Ping), Of(TNatsKind::Pong), Of(TNatsKind::Ok)}},
     {"lower case and tabs", "ping\r\nmsg\ta.b  7 3\r\nabc\r\n", {Of(TNatsKind::Ping), Msg("a.b", "7", "", "abc")}},
     {"msg with reply", "MSG vl.x.c 1 _INBOX.9 5\r\nhello\r\n", {Msg("vl.x.c", "1", "_INBOX.9", "hello")}},
-    {"payload holding a frame", "MSG s 1 13\r\nPING\r\nMSG a\r\n\r\nPONG\r\n", {Msg("s", "1", "", "PING\r\nMSG a\r\n"), Of(TNatsKind::Pong)}},
-    {"empty and binary payloads", std::string("MSG s 1 0\r\n\r\nMSG s 1 2\r\n\0\xff\r\n", 28),
+    {"payload holding a frame",
+     "MSG s 1 13\r\nPING\r\nMSG a\r\n\r\nPONG\r\n",
+     {Msg("s", "1", "", "PING\r\nMSG a\r\n"), Of(TNatsKind::Pong)}},
+    {"empty and binary payloads",
+     std::string("MSG s 1 0\r\n\r\nMSG s 1 2\r\n\0\xff\r\n", 28),
      {Msg("s", "1", "", ""), Msg("s", "1", "", std::string("\0\xff", 2))}},
-    {"err quoted", "-ERR 'Permissions Violation for Subscription to \"x\"'\r\n",
+    {"err quoted",
+     "-ERR 'Permissions Violation for Subscription to \"x\"'\r\n",
      {Of(TNatsKind::Err, "Permissions Violation for Subscription to \"x\"")}},
     {"frames before garbage kept", "PONG\r\nHELLO\r\nPING\r\n", {Of(TNatsKind::Pong)}, TNatsError::UnknownOperation},
     {"empty line", "\r\n", {}, TNatsError::UnknownOperation},

@@ -2,9 +2,9 @@
 // authority made for the test: an anonymous client may use the room subjects and nothing else,
 // the relay carries a room's messages, refuses large ones, and speaks WebSocket over TLS only;
 // the Linux host's relay client reaches it over that, and only with the authority trusted.
+#include "qtremote/RelaySocket.h"
 #include "remote/NatsCodec.h"
 #include "remote/RoomCode.h"
-#include "qtremote/RelaySocket.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -35,8 +35,10 @@ using TestSupport::WaitUntil;
 // Runs a helper program to its end; its exit status, or -1 when it outlasted the bound.
 int RunToEnd(const std::vector<std::string>& arguments, const std::string& output)
 {
-    const pid_t pid = TestSupport::SpawnChild(
-        {.Arguments = arguments, .Environment = TestSupport::InheritedEnvironment(), .OutputFile = output, .InheritedFd = -1});
+    const pid_t pid = TestSupport::SpawnChild({.Arguments = arguments,
+                                               .Environment = TestSupport::InheritedEnvironment(),
+                                               .OutputFile = output,
+                                               .InheritedFd = -1});
     int status = -1;
     const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60s);
     if (!ended) {
@@ -57,13 +59,21 @@ void MakeTestAuthority(const TTempDir& dir)
         return head;
     };
     dir.Write("relay.ext", "subjectAltName=IP:127.0.0.1\n");
-    ASSERT_EQ(RunToEnd(request({"openssl", "req", "-x509"}, {"-keyout", dir.File("ca.key"), "-out", dir.File("ca.pem"),
-                                                             "-days", "2", "-subj", "/CN=Vislamp test authority"}), log), 0);
-    ASSERT_EQ(RunToEnd(request({"openssl", "req"}, {"-keyout", dir.File("relay.key"), "-out", dir.File("relay.csr"),
-                                                    "-subj", "/CN=127.0.0.1"}), log), 0);
+    ASSERT_EQ(RunToEnd(request({"openssl", "req", "-x509"},
+                               {"-keyout", dir.File("ca.key"), "-out", dir.File("ca.pem"), "-days", "2", "-subj",
+                                "/CN=Vislamp test authority"}),
+                       log),
+              0);
+    ASSERT_EQ(
+        RunToEnd(request({"openssl", "req"},
+                         {"-keyout", dir.File("relay.key"), "-out", dir.File("relay.csr"), "-subj", "/CN=127.0.0.1"}),
+                 log),
+        0);
     ASSERT_EQ(RunToEnd({"openssl", "x509", "-req", "-in", dir.File("relay.csr"), "-CA", dir.File("ca.pem"), "-CAkey",
-                        dir.File("ca.key"), "-CAcreateserial", "-out", dir.File("relay.pem"), "-days", "2",
-                        "-extfile", dir.File("relay.ext")}, log), 0);
+                        dir.File("ca.key"), "-CAcreateserial", "-out", dir.File("relay.pem"), "-days", "2", "-extfile",
+                        dir.File("relay.ext")},
+                       log),
+              0);
 }
 
 // The shipped file with only its site values replaced: local ports (-1: any free one) and the
@@ -74,7 +84,8 @@ std::string TestConfiguration(const TTempDir& dir, int webSocketPort = -1, int l
     const std::pair<const char*, std::string> siteValues[] = {
         {"RELAY_WEBSOCKET", "127.0.0.1:" + std::to_string(webSocketPort)},
         {"RELAY_LOCAL", "127.0.0.1:" + std::to_string(localPort)},
-        {"RELAY_CERT", dir.File("relay.pem")}, {"RELAY_KEY", dir.File("relay.key")}};
+        {"RELAY_CERT", dir.File("relay.pem")},
+        {"RELAY_KEY", dir.File("relay.key")}};
     for (const auto& [name, value] : siteValues) {
         const std::regex line("^" + std::string(name) + ":.*$", std::regex::multiline);
         EXPECT_TRUE(std::regex_search(config, line)) << "the configuration no longer sets " << name;
@@ -92,14 +103,17 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        FConnected = connect(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                     Next([](const TNatsFrame& f) { return f.Kind == TNatsKind::Info; }).has_value();
+        FConnected = connect(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+            && Next([](const TNatsFrame& f) { return f.Kind == TNatsKind::Info; }).has_value();
         Send(NatsConnect({.Name = "relay test", .Version = "1", .Echo = false}));
     }
     ~TRelayClient() { close(FSocket); }
 
     bool Connected() const { return FConnected; }
-    void Send(std::string_view bytes) { ASSERT_EQ(send(FSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+    void Send(std::string_view bytes)
+    {
+        ASSERT_EQ(send(FSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
 
     // What the server answers to a request, up to the PONG of a PING sent after it.
     std::vector<TNatsFrame> Ask(std::string_view request)
@@ -183,10 +197,11 @@ protected:
     }
     static void StartServer()
     {
-        Server = TestSupport::SpawnChild({.Arguments = {"nats-server", "-c", Dir->File("relay.conf"), "--ports_file_dir", Dir->Path()},
-                                          .Environment = TestSupport::InheritedEnvironment(),
-                                          .OutputFile = Dir->File("relay.log"),
-                                          .InheritedFd = -1});
+        Server = TestSupport::SpawnChild(
+            {.Arguments = {"nats-server", "-c", Dir->File("relay.conf"), "--ports_file_dir", Dir->Path()},
+             .Environment = TestSupport::InheritedEnvironment(),
+             .OutputFile = Dir->File("relay.log"),
+             .InheritedFd = -1});
         const std::string portsFile = "nats-server_" + std::to_string(Server) + ".ports";
         WaitUntil([&] { return Dir->Read(portsFile).find("wss") != std::string::npos; }, 30s);
         Ports = Dir->Read(portsFile);
@@ -223,7 +238,7 @@ TEST_F(Relay, AnAnonymousClientMayUseTheRoomSubjectsAndNothingElse)
     ASSERT_TRUE(client.Connected());
     const std::string room = RoomSubjectRoot(TRoomCode::Generate().Nameplate());
     const std::pair<std::string, bool> subjects[] = {
-        {room + ".t", true}, {room + ".c", true}, {"other.subject", false}, {"$SYS.>", false}, {">", false},
+        {room + ".t", true}, {room + ".c", true}, {"other.subject", false}, {"$SYS.>", false},        {">", false},
         {"vl.>", false},     {"_INBOX.x", false}, {room + ".x", false},     {room + ".t.more", false}};
     int sid = 0;
     for (const auto& [subject, allowed] : subjects) {
@@ -259,7 +274,9 @@ TEST_F(Relay, WebSocketListenerSpeaksTlsWithTheConfiguredCertificate)
     ASSERT_GT(port, 0) << Ports;
     const std::string log = Dir->File("s_client.log");
     EXPECT_EQ(RunToEnd({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-CAfile",
-                        Dir->File("ca.pem"), "-verify_return_error", "-verify_ip", "127.0.0.1", "-brief"}, log), 0)
+                        Dir->File("ca.pem"), "-verify_return_error", "-verify_ip", "127.0.0.1", "-brief"},
+                       log),
+              0)
         << Dir->Read("s_client.log");
     EXPECT_NE(Dir->Read("s_client.log").find("Verification: OK"), std::string::npos) << Dir->Read("s_client.log");
 }
@@ -270,13 +287,18 @@ namespace {
 
 bool PumpUntil(const std::function<bool()>& condition)
 {
-    return WaitUntil([&] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return condition();
-    }, 30s);
+    return WaitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            return condition();
+        },
+        30s);
 }
 
-TRelayUrl WebSocketUrl(int port) { return {"127.0.0.1", port, "/"}; }
+TRelayUrl WebSocketUrl(int port)
+{
+    return {"127.0.0.1", port, "/"};
+}
 
 QList<QSslCertificate> TestAuthority(const TTempDir& dir)
 {
@@ -345,9 +367,10 @@ TEST_F(Relay, TheLinkComesBackByItselfAfterTheRelayRestarts)
     EXPECT_TRUE(PumpUntil([&] { return drops > 0 && client.IsUp() && therapist.IsUp(); }));
     // The subscription is made again on the new connection without being asked.
     EXPECT_TRUE(deliveredAgain("after"));
-    std::printf("relay restart to the first message through again: %lld ms\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - restart).count()));
+    std::printf(
+        "relay restart to the first message through again: %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restart).count()));
 }
 
 } // namespace

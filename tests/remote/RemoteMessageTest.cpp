@@ -9,17 +9,31 @@
 
 namespace {
 
-const TLampState Running{.Running = true, .Color = 2, .Count = 30, .LampIndex = 29, .StepMicroseconds = 16'667,
-                         .SweepStart = 86'400'000'000, .Passes = 12, .ElapsedMilliseconds = 95'000, .Sets = 3};
+const TLampState Running{.Running = true,
+                         .Color = 2,
+                         .Count = 30,
+                         .LampIndex = 29,
+                         .StepMicroseconds = 16'667,
+                         .SweepStart = 86'400'000'000,
+                         .Passes = 12,
+                         .ElapsedMilliseconds = 95'000,
+                         .Sets = 3};
 
 TEST(RemoteMessage, EveryKindSurvivesTheRoundTripAtItsLimits)
 {
-    const std::vector<TRemoteMessage> messages = {
-        TStartCommand{}, TStopCommand{}, TSpeedCommand{1}, TSpeedCommand{SpeedLevelCount},
-        TColorCommand{LampColorCount - 1}, TCountCommand{MinLampCount}, TCountCommand{MaxRemoteLampCount},
-        TSoundCommand{true, MaxTonePitch, MaxToneVolume}, TSoundCommand{false, MinTonePitch, 1},
-        TLimitsCommand{MaxPassesPerSet, MaxSetSeconds}, TLimitsCommand{0, 0}, Running,
-        THeartbeat{.Sent = INT64_MAX, .EchoSent = 1, .EchoReceived = 0}};
+    const std::vector<TRemoteMessage> messages = {TStartCommand{},
+                                                  TStopCommand{},
+                                                  TSpeedCommand{1},
+                                                  TSpeedCommand{SpeedLevelCount},
+                                                  TColorCommand{LampColorCount - 1},
+                                                  TCountCommand{MinLampCount},
+                                                  TCountCommand{MaxRemoteLampCount},
+                                                  TSoundCommand{true, MaxTonePitch, MaxToneVolume},
+                                                  TSoundCommand{false, MinTonePitch, 1},
+                                                  TLimitsCommand{MaxPassesPerSet, MaxSetSeconds},
+                                                  TLimitsCommand{0, 0},
+                                                  Running,
+                                                  THeartbeat{.Sent = INT64_MAX, .EchoSent = 1, .EchoReceived = 0}};
     for (const TRemoteMessage& message : messages) {
         SCOPED_TRACE(message.index());
         const std::string bytes = EncodeRemoteMessage(message);

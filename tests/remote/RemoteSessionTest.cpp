@@ -15,9 +15,9 @@ constexpr std::int64_t Second = 1000 * Millisecond;
 class TSimulatedRelay {
 public:
     TSimulatedRelay(std::string_view therapistCode, std::string_view clientCode)
-        : Therapist(TRole::Therapist, *TRoomCode::Parse(therapistCode)), Client(TRole::Client, *TRoomCode::Parse(clientCode))
-    {
-    }
+        : Therapist(TRole::Therapist, *TRoomCode::Parse(therapistCode)),
+          Client(TRole::Client, *TRoomCode::Parse(clientCode))
+    {}
 
     TRemoteSession Therapist;
     TRemoteSession Client;
@@ -38,7 +38,8 @@ public:
     {
         for (const TRelayOut& out : outs)
             for (TNatsDelivery& carried : Carry({out.Subject, out.Payload}))
-                FInFlight.push_back({Now + Delay, from == TRole::Client ? TRole::Therapist : TRole::Client, std::move(carried)});
+                FInFlight.push_back(
+                    {Now + Delay, from == TRole::Client ? TRole::Therapist : TRole::Client, std::move(carried)});
     }
 
     void RunFor(std::int64_t span)

@@ -7,7 +7,10 @@
 
 namespace {
 
-TRoomCode Code(std::string_view digits) { return *TRoomCode::Parse(digits); }
+TRoomCode Code(std::string_view digits)
+{
+    return *TRoomCode::Parse(digits);
+}
 
 struct TExchange {
     TRoomHandshake Client;
@@ -15,8 +18,7 @@ struct TExchange {
 
     TExchange(const TRoomCode& clientCode, const TRoomCode& therapistCode)
         : Client(TRole::Client, clientCode), Therapist(TRole::Therapist, therapistCode)
-    {
-    }
+    {}
     // The three messages, each passed through alter on its way.
     void Run(const std::function<std::string(int, std::string)>& alter = {})
     {
@@ -81,9 +83,9 @@ TEST(RoomHandshake, AnAlteredMessageFailsTheExchange)
 TEST(RoomHandshake, CraftedElementsAndMessagesOutOfTurnAreRefused)
 {
     const std::vector<std::string> hellos = {
-        std::string(48, '\0'),                   // the identity element
+        std::string(48, '\0'),                          // the identity element
         std::string(16, 'x') + std::string(32, '\xff'), // not an encoding of any element
-        std::string(47, 'a'),                    // short
+        std::string(47, 'a'),                           // short
         "",
     };
     for (const std::string& hello : hellos) {
