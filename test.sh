@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and GUI tests under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the settings-file fuzzer for a minute,
+# AddressSanitizer + UndefinedBehaviorSanitizer, the settings-file fuzzer for a minute (and the
+# remote sessions' fuzzer for 20 seconds),
 # the Debian package check, then every level (unit, gui, e2e) in the dev build; then the
 # Windows build: cross-built for x86_64 and i686, its unit tests and end-to-end tests
 # under Wine, its packages and installer.
@@ -10,7 +11,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh --tests --windows
 
 cmake --preset asan
-cmake --build --preset asan --target unit_tests gui_tests artgen
+cmake --build --preset asan --target unit_tests remote_tests gui_tests artgen
 ctest --preset asan -L 'unit|gui' -j2
 
 tests/fuzz/run-fuzz.sh

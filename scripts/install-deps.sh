@@ -24,6 +24,8 @@ packages=(
   fonts-vlgothic fontconfig
   # a virtual display for machines without one, what the demo drives it with, and xshot's Xlib
   xvfb xauth x11-utils xdotool libx11-dev
+  # remote sessions: the key exchange and the sealed messages; the relay over Qt's WebSocket
+  libsodium-dev qt6-websockets-dev
 )
 test_packages=(
   libgtest-dev googletest
@@ -42,6 +44,9 @@ test_packages=(
   clang libclang-rt-14-dev
   # the Debian package: dpkg-shlibdeps finds its Depends; lintian, file and appstreamcli check it
   dpkg-dev lintian file appstream
+  # the relay the remote-session tests start on 127.0.0.1 with the shipped configuration, and
+  # the certificate authority they make for it
+  nats-server openssl
 )
 windows_packages=(
   # the cross compilers (posix threading: std::thread in the timer) and their binutils
@@ -52,6 +57,9 @@ windows_packages=(
   wine wine64
   # the NSIS installer (the zip is made by cmake itself)
   nsis
+  # libsodium cross-built from Debian's source package (scripts/build-sodium-windows.sh):
+  # apt-get source unpacks it, autoreconf regenerates its build system
+  dpkg-dev autoconf automake libtool
   # the end-to-end tests under Wine drive Xvfb through XTest and read its cursor through XFixes
   xvfb xauth libx11-dev libxtst-dev libxfixes-dev libgtest-dev
   # and record its tones from a private sound server's null sink (Wine's PulseAudio driver is in libwine)

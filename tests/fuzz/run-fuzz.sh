@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the settings-file fuzzer with clang (core only, no Qt) and runs it over its seed
-# corpus and then for a while longer. Exits non-zero when the fuzzer finds a fault.
+# Builds the fuzzers with clang (core only, no Qt) and runs each over its seed corpus and then
+# for a while longer: the settings file for the given seconds, the remote sessions' relay
+# protocol and messages for VISLAMP_REMOTE_FUZZ_SECONDS (default 20). Exits non-zero when a
+# fuzzer finds a fault.
 #
 #   tests/fuzz/run-fuzz.sh [seconds]     default 60; VISLAMP_FUZZ_BUILD_DIR picks the build dir
 #
@@ -20,9 +22,9 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DVISLAMP_CORE_ONLY=ON -DVISLAMP_BUILD_TESTS=OFF -DVISLAMP_BUILD_FUZZERS=ON
-cmake --build "$build_dir" --target settings_file_fuzzer -- -j2
+cmake --build "$build_dir" --target settings_file_fuzzer remote_fuzzer -- -j2
 
-mkdir -p "$build_dir/fuzz-corpus" "$build_dir/fuzz-artifacts"
+mkdir -p "$build_dir/fuzz-corpus" "$build_dir/remote-fuzz-corpus" "$build_dir/fuzz-artifacts"
 # Every input is saved with fsync; a memory file system keeps that from dominating the run.
 if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
   export TMPDIR=/dev/shm
@@ -32,3 +34,8 @@ fi
   -dict="$source_dir/tests/fuzz/settings.dict" \
   -artifact_prefix="$build_dir/fuzz-artifacts/" \
   "$build_dir/fuzz-corpus" "$source_dir/tests/fuzz/corpus"
+"$build_dir/tests/fuzz/remote_fuzzer" \
+  -max_total_time="${VISLAMP_REMOTE_FUZZ_SECONDS:-20}" -timeout=10 -print_final_stats=1 \
+  -dict="$source_dir/tests/fuzz/remote.dict" \
+  -artifact_prefix="$build_dir/fuzz-artifacts/" \
+  "$build_dir/remote-fuzz-corpus" "$source_dir/tests/fuzz/remote-corpus"
