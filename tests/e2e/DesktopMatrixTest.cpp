@@ -6,6 +6,8 @@
 #include "Desktops.h"
 #include "Fixture.h"
 
+#include "tests/support/TextFile.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -302,6 +304,72 @@ namespace {
             break;
         }
         }
+    }
+
+    // GNOME's compositor shows the window from a copy it keeps, or straight when it covers the
+    // screen alone; both halves of a step must reach the screen together, and whatever it shows
+    // after switching between the two must be the window as it is now.
+    class TCompositorSamplingTest : public TVislampFixture {
+    protected:
+        void SetUp() override
+        {
+            WriteTextFile(FRun.SettingsBesideExe(), "[Pref]\nRate=10\n");
+            FDesktop.emplace(TDesktop::MutterX11, FXvfb, FRun.RuntimeDir().parent_path());
+            const std::string failure = FDesktop->Start();
+            ASSERT_TRUE(failure.empty()) << failure;
+            FPid = FRun.Start();
+            ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 15s))
+                << "the window never took the keyboard";
+        }
+
+        // Samples the bar as fast as the X server answers for a while; what is wrong, or
+        // nothing when every sample showed exactly one lamp.
+        std::string SampleBar(std::chrono::milliseconds duration) const
+        {
+            int samples = 0;
+            int dark = 0;
+            int doubled = 0;
+            const auto end = std::chrono::steady_clock::now() + duration;
+            while (std::chrono::steady_clock::now() < end) {
+                const std::size_t lit = LitLamps(FXvfb.Row(FullRow().CentreY(), 0, FXvfb.Size().Width), FullRow()).size();
+                ++samples;
+                dark += lit == 0 ? 1 : 0;
+                doubled += lit > 1 ? 1 : 0;
+            }
+            if (dark == 0 && doubled == 0) {
+                return {};
+            }
+            return std::to_string(dark) + " of " + std::to_string(samples) + " samples without a lamp, "
+                + std::to_string(doubled) + " with more than one";
+        }
+
+        void AltTab() const
+        {
+            FXvfb.PressKey(XK_Alt_L);
+            FXvfb.TypeKey(XK_Tab);
+            FXvfb.ReleaseKey(XK_Alt_L);
+        }
+
+        std::optional<TDesktopSession> FDesktop;
+        pid_t FPid = 0;
+    };
+
+    TEST_F(TCompositorSamplingTest, EverySampleShowsOneLampAlsoAfterAnAltTabAwayAndBack)
+    {
+        const unsigned long other = OpenOtherWindow(FXvfb.Connection(), {660, 100, 600, 200});
+        ASSERT_TRUE(WaitUntil([&] { return IsManaged(FXvfb.Connection(), other); }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 10s))
+            << "the window did not keep the keyboard";
+        FXvfb.TypeKey(XK_s, TModifier::Control);
+        ASSERT_TRUE(WaitUntil([&] { return !LitLampsNow(FullRow()).empty(); }, 5s)) << "the sweep did not start";
+        EXPECT_EQ(SampleBar(3s), "") << "while the window kept the keyboard";
+
+        AltTab();
+        ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) != FPid; }, 10s)) << "Alt+Tab did not switch";
+        AltTab();
+        ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 10s))
+            << "Alt+Tab did not switch back";
+        EXPECT_EQ(SampleBar(3s), "") << "after an Alt+Tab away and back";
     }
 
     INSTANTIATE_TEST_SUITE_P(Desktops, TDesktopMatrixTest,
