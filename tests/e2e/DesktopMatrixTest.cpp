@@ -112,6 +112,13 @@ namespace {
         return listed;
     }
 
+    // Minimised or on another workspace, whether or not the manager unmaps it (mutter keeps such
+    // windows mapped and only leaves them out of its picture).
+    bool IsIconic(Display* display, unsigned long window)
+    {
+        return CardinalProperty(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False)) == IconicState;
+    }
+
     class TDesktopMatrixTest : public TVislampFixture, public ::testing::WithParamInterface<TMatrixCase> {
     protected:
         void SetUp() override
@@ -139,7 +146,8 @@ namespace {
         {
             return FXvfb.WaitForClientWindow(
                 [&](const TTopLevel& window) {
-                    return window.Pid == FPid && window.Viewable && window.Geometry.Width > 1;
+                    return window.Pid == FPid && window.Viewable && window.Geometry.Width > 1
+                        && !IsIconic(FXvfb.Connection(), window.Id);
                 },
                 timeout);
         }
@@ -286,10 +294,17 @@ namespace {
                 },
                 10s);
             ASSERT_TRUE(dialog) << "the version dialog did not open";
-            const TScreenRect at = dialog->Geometry;
-            // A frame's title bar moves the dialog's own window down a little.
-            EXPECT_LE(std::abs(at.X + at.Width / 2 - FXvfb.Size().Width / 2), 40) << "x " << at.X;
-            EXPECT_LE(std::abs(at.Y + at.Height / 2 - FXvfb.Size().Height / 2), 40) << "y " << at.Y;
+            // A frame's title bar moves the dialog's own window down a little. (A manager may map
+            // it first where the program created it and move it then.)
+            TScreenRect at = dialog->Geometry;
+            const auto centred = [&] {
+                for (const TTopLevel& window : FXvfb.ClientWindows()) {
+                    at = window.Id == dialog->Id ? window.Geometry : at;
+                }
+                return std::abs(at.X + at.Width / 2 - FXvfb.Size().Width / 2) <= 40
+                    && std::abs(at.Y + at.Height / 2 - FXvfb.Size().Height / 2) <= 40;
+            };
+            ASSERT_TRUE(WaitUntil(centred, 10s)) << "not centred: at " << at.X << ", " << at.Y;
             FXvfb.MovePointer(at.X + 121 + 37, at.Y + 72 + 12); // OKBtn
             FXvfb.Click(TButton::Left);
             ASSERT_TRUE(WaitUntil(
@@ -329,18 +344,23 @@ namespace {
             int samples = 0;
             int dark = 0;
             int doubled = 0;
+            std::ostringstream firstDoubled;
             const auto end = std::chrono::steady_clock::now() + duration;
             while (std::chrono::steady_clock::now() < end) {
-                const std::size_t lit = LitLamps(FXvfb.Row(FullRow().CentreY(), 0, FXvfb.Size().Width), FullRow()).size();
+                const std::vector<int> lit = LitLamps(FXvfb.Row(FullRow().CentreY(), 0, FXvfb.Size().Width), FullRow());
                 ++samples;
-                dark += lit == 0 ? 1 : 0;
-                doubled += lit > 1 ? 1 : 0;
+                dark += lit.empty() ? 1 : 0;
+                if (lit.size() > 1 && doubled++ == 0) {
+                    for (const int lamp : lit) {
+                        firstDoubled << " " << lamp;
+                    }
+                }
             }
             if (dark == 0 && doubled == 0) {
                 return {};
             }
             return std::to_string(dark) + " of " + std::to_string(samples) + " samples without a lamp, "
-                + std::to_string(doubled) + " with more than one";
+                + std::to_string(doubled) + " with more than one (first: lamps" + firstDoubled.str() + ")";
         }
 
         void AltTab() const
@@ -356,7 +376,7 @@ namespace {
 
     TEST_F(TCompositorSamplingTest, EverySampleShowsOneLampAlsoAfterAnAltTabAwayAndBack)
     {
-        const unsigned long other = OpenOtherWindow(FXvfb.Connection(), {660, 100, 600, 200});
+        const unsigned long other = OpenOtherWindow(FXvfb.Connection(), {660, 340, 600, 400});
         ASSERT_TRUE(WaitUntil([&] { return IsManaged(FXvfb.Connection(), other); }, 10s));
         ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 10s))
             << "the window did not keep the keyboard";
