@@ -598,6 +598,27 @@ void TLightBarWindow::PresentScreenChanges()
         repaint(changed);
 }
 
+// A compositor switches between showing the window from its own copy and showing it straight
+// as other windows come over it and go and as the focus moves; a step presented across that
+// switch can reach one and not the other, and a lamp would stay lit on the screen until the
+// sweep passed it again. The focus moves with every such switch the user makes, so the whole
+// window goes out again then.
+void TLightBarWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        PresentWhole();
+}
+
+void TLightBarWindow::PresentWhole()
+{
+    if (!FPresenter)
+        return update();
+    const TSize size = FPresenter->Size();
+    FPresenter->Present({0, 0, size.Width, size.Height});
+    FPresenter->Flush();
+}
+
 QPaintEngine* TLightBarWindow::paintEngine() const
 {
     return FPresenter ? nullptr : QWidget::paintEngine();

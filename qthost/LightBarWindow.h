@@ -85,6 +85,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class TClickArming { Arm, Skip };
@@ -104,6 +105,7 @@ private:
     void ScheduleTicks();
     void TicksWoken();
     void PresentScreenChanges();
+    void PresentWhole();
     void PaintFromSurface(const QRegion& region);
     void RunRequestedPaint();
     void PlayPendingCue();

@@ -141,6 +141,28 @@ void TX11Presenter::Present(const TRect& rect)
     FillBlack({shown.Right, shown.Top, rect.Right, shown.Bottom});
 }
 
+namespace {
+
+std::int64_t Area(const TRect& rect)
+{
+    return std::int64_t(rect.Width()) * rect.Height();
+}
+
+TRect Bounds(const TRect& a, const TRect& b)
+{
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+// Side by side on the same rows, so that one put of their bounds costs little more than their
+// own pixels (a long row's neighbouring cells); a short row's cells sit a wide gap apart, and
+// the gap would be sent, and recomposited, at every step.
+bool SideBySide(const TRect& band, const TRect& rect)
+{
+    return rect.Top < band.Bottom && band.Top < rect.Bottom && Area(Bounds(band, rect)) * 2 <= (Area(band) + Area(rect)) * 3;
+}
+
+} // namespace
+
 // A compositing manager may copy the window between two puts: a step's dark cell and lit cell
 // would then reach the screen in different frames, with no lamp or two lamps lit between
 // them. One put is one request, copied whole before the compositor sees the damage.
@@ -153,9 +175,8 @@ void TX11Presenter::PresentTogether(std::span<const TRect> rects)
     std::ranges::sort(FBands, {}, &TRect::Top);
     std::optional<TRect> band;
     for (const TRect& rect : FBands) {
-        if (band && rect.Top < band->Bottom) {
-            band = TRect{std::min(band->Left, rect.Left), band->Top, std::max(band->Right, rect.Right),
-                         std::max(band->Bottom, rect.Bottom)};
+        if (band && SideBySide(*band, rect)) {
+            band = Bounds(*band, rect);
             continue;
         }
         if (band)

@@ -26,10 +26,12 @@ public:
     TX11Presenter& operator=(const TX11Presenter&) = delete;
 
     std::span<std::uint32_t> Pixels() const { return {FPixels, FPixelCount}; }
+    TSize Size() const { return FSize; }
     // Queues rect of the surface for the screen; parts outside the surface are shown black.
     void Present(const TRect& rect);
-    // Queues what changed together so that it reaches the screen together: rectangles that
-    // share rows (the cell a step darkened and the one it lit) go as one put of their bounds.
+    // Queues what changed together so that it reaches the screen together: rectangles side by
+    // side on the same rows (the cell a step darkened and the one it lit, on a long row) go as
+    // one put of their bounds; the others as puts of their own, sent with them.
     void PresentTogether(std::span<const TRect> rects);
     // Sends what was queued.
     void Flush();

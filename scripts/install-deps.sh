@@ -37,6 +37,8 @@ test_packages=(
   dbus-daemon x11-xkb-utils openbox
   # the desktop matrix: the window managers (and Xfce's panel) the program is tried under
   icewm xfwm4 xfce4-panel i3-wm
+  # and GNOME's and KDE's window managers and compositors, on X11 and nested Wayland, and sway
+  mutter kwin-x11 kwin-wayland sway
   # monitors added, removed and made primary on the private X server (xrandr); a Wayland
   # compositor with a panel, and Qt's Wayland platform to show the program on it
   x11-xserver-utils weston qt6-wayland

@@ -37,7 +37,8 @@ bool ShowsIdleFrame(const TXvfb& display)
 TAppSandbox::TAppSandbox(const TXvfb& display, int speedLevel)
     : FDisplay(display), FRun(display, TRunAs::Invoker, ProgramUnderTest)
 {
-    WriteTextFile(FRun.SettingsBesideExe(), "[Pref]\nRate=" + std::to_string(speedLevel) + "\n");
+    const std::string lamps = LampCount() == 0 ? "" : "Num=" + std::to_string(LampCount()) + "\n";
+    WriteTextFile(FRun.SettingsBesideExe(), "[Pref]\nRate=" + std::to_string(speedLevel) + "\n" + lamps);
 }
 
 TAppSandbox::~TAppSandbox()

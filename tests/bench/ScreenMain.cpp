@@ -1,6 +1,6 @@
 // The program on a private Xvfb, measured from outside: CPU, step timing on the screen,
 // launch to first frame, resident memory and the area drawn per step.
-// Usage: bench_screen cpu|steps|launch|memory|damage|first-lamp [--runs N] [--seconds S] [--level L] [--idle]
+// Usage: bench_screen cpu|steps|launch|memory|damage|first-lamp [--runs N] [--seconds S] [--level L] [--idle] [--lamps 5]
 //                     [--read-pause-us U]   (steps: pause between screen reads)
 //                     [--service S]      (first-lamp: none, portal-now, portal-late, portal-never, ...)
 //                     [--program PATH]   (another build of vislamp, to compare)
@@ -9,6 +9,7 @@
 #include "FirstLamp.h"
 #include "ScreenMeasures.h"
 #include "Stats.h"
+#include "SweepWatch.h"
 
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,8 @@ TOptions ParseOptions(int argc, char** argv)
             SetProgramUnderTest(argv[++i]);
         else if (name == "--screen" && i + 1 < argc)
             SetScreen(argv[++i]);
+        else if (name == "--lamps")
+            SetLampCount(value());
     }
     return options;
 }
@@ -189,7 +192,7 @@ int main(int argc, char** argv)
     if (command == commands.end()) {
         std::fprintf(stderr,
                      "usage: bench_screen cpu|steps|launch|memory|damage|first-lamp [--runs N] [--seconds S] "
-                     "[--level L] [--idle] [--read-pause-us U] [--service S] [--program PATH] [--screen WxH]\n");
+                     "[--level L] [--idle] [--read-pause-us U] [--service S] [--program PATH] [--screen WxH] [--lamps 5]\n");
         return 2;
     }
     try {

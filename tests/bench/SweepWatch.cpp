@@ -3,6 +3,7 @@
 #include "tests/support/Pixels.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 namespace Bench {
@@ -18,6 +19,8 @@ namespace {
 
 namespace {
 
+    int ChosenLampCount = 0;
+
     // With the default settings: the bar centred, as many lamps as fit, 50 apart and centred.
     TestSupport::Layout::TLampRow DefaultRowOf(TestSupport::TScreenSize size)
     {
@@ -31,8 +34,22 @@ namespace {
 
 } // namespace
 
+void SetLampCount(int count)
+{
+    if (count != 0 && count != 5)
+        throw std::invalid_argument("--lamps takes 5 (or 0 for as many as fit)");
+    ChosenLampCount = count;
+}
+
+int LampCount()
+{
+    return ChosenLampCount;
+}
+
 TSweepWatch::TSweepWatch(const TestSupport::TXvfb& display)
-    : FRow(DefaultRowOf(display.Size())), FReader(display, FRow.CentreY())
+    : FRow(ChosenLampCount == 5 ? TestSupport::Layout::FiveLampRow(DefaultRowOf(display.Size()).BarTop)
+                                : DefaultRowOf(display.Size())),
+      FReader(display, FRow.CentreY())
 {}
 
 int TSweepWatch::LitLampOf(const std::uint32_t* row) const

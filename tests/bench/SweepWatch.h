@@ -26,6 +26,11 @@ struct TSweepRecord {
     bool SharedMemory = false;
 };
 
+// The lamp count the sandboxes write into Vislamp.ini (Num) and the watch looks for: 0 for the
+// default, as many as fit; otherwise 5, on a 1920-pixel-wide screen.
+void SetLampCount(int count);
+int LampCount();
+
 // Watches the lit lamp on the default bar's lamp centres, on a screen of any size, read from
 // the X server.
 class TSweepWatch {

@@ -6,6 +6,8 @@
 #include "Desktops.h"
 #include "Fixture.h"
 
+#include "tests/support/TextFile.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -110,6 +112,13 @@ namespace {
         return listed;
     }
 
+    // Minimised or on another workspace, whether or not the manager unmaps it (mutter keeps such
+    // windows mapped and only leaves them out of its picture).
+    bool IsIconic(Display* display, unsigned long window)
+    {
+        return CardinalProperty(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False)) == IconicState;
+    }
+
     class TDesktopMatrixTest : public TVislampFixture, public ::testing::WithParamInterface<TMatrixCase> {
     protected:
         void SetUp() override
@@ -137,7 +146,8 @@ namespace {
         {
             return FXvfb.WaitForClientWindow(
                 [&](const TTopLevel& window) {
-                    return window.Pid == FPid && window.Viewable && window.Geometry.Width > 1;
+                    return window.Pid == FPid && window.Viewable && window.Geometry.Width > 1
+                        && !IsIconic(FXvfb.Connection(), window.Id);
                 },
                 timeout);
         }
@@ -284,10 +294,17 @@ namespace {
                 },
                 10s);
             ASSERT_TRUE(dialog) << "the version dialog did not open";
-            const TScreenRect at = dialog->Geometry;
-            // A frame's title bar moves the dialog's own window down a little.
-            EXPECT_LE(std::abs(at.X + at.Width / 2 - FXvfb.Size().Width / 2), 40) << "x " << at.X;
-            EXPECT_LE(std::abs(at.Y + at.Height / 2 - FXvfb.Size().Height / 2), 40) << "y " << at.Y;
+            // A frame's title bar moves the dialog's own window down a little. (A manager may map
+            // it first where the program created it and move it then.)
+            TScreenRect at = dialog->Geometry;
+            const auto centred = [&] {
+                for (const TTopLevel& window : FXvfb.ClientWindows()) {
+                    at = window.Id == dialog->Id ? window.Geometry : at;
+                }
+                return std::abs(at.X + at.Width / 2 - FXvfb.Size().Width / 2) <= 40
+                    && std::abs(at.Y + at.Height / 2 - FXvfb.Size().Height / 2) <= 40;
+            };
+            ASSERT_TRUE(WaitUntil(centred, 10s)) << "not centred: at " << at.X << ", " << at.Y;
             FXvfb.MovePointer(at.X + 121 + 37, at.Y + 72 + 12); // OKBtn
             FXvfb.Click(TButton::Left);
             ASSERT_TRUE(WaitUntil(
@@ -302,6 +319,77 @@ namespace {
             break;
         }
         }
+    }
+
+    // GNOME's compositor shows the window from a copy it keeps, or straight when it covers the
+    // screen alone; both halves of a step must reach the screen together, and whatever it shows
+    // after switching between the two must be the window as it is now.
+    class TCompositorSamplingTest : public TVislampFixture {
+    protected:
+        void SetUp() override
+        {
+            WriteTextFile(FRun.SettingsBesideExe(), "[Pref]\nRate=10\n");
+            FDesktop.emplace(TDesktop::MutterX11, FXvfb, FRun.RuntimeDir().parent_path());
+            const std::string failure = FDesktop->Start();
+            ASSERT_TRUE(failure.empty()) << failure;
+            FPid = FRun.Start();
+            ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 15s))
+                << "the window never took the keyboard";
+        }
+
+        // Samples the bar as fast as the X server answers for a while; what is wrong, or
+        // nothing when every sample showed exactly one lamp.
+        std::string SampleBar(std::chrono::milliseconds duration) const
+        {
+            int samples = 0;
+            int dark = 0;
+            int doubled = 0;
+            std::ostringstream firstDoubled;
+            const auto end = std::chrono::steady_clock::now() + duration;
+            while (std::chrono::steady_clock::now() < end) {
+                const std::vector<int> lit = LitLamps(FXvfb.Row(FullRow().CentreY(), 0, FXvfb.Size().Width), FullRow());
+                ++samples;
+                dark += lit.empty() ? 1 : 0;
+                if (lit.size() > 1 && doubled++ == 0) {
+                    for (const int lamp : lit) {
+                        firstDoubled << " " << lamp;
+                    }
+                }
+            }
+            if (dark == 0 && doubled == 0) {
+                return {};
+            }
+            return std::to_string(dark) + " of " + std::to_string(samples) + " samples without a lamp, "
+                + std::to_string(doubled) + " with more than one (first: lamps" + firstDoubled.str() + ")";
+        }
+
+        void AltTab() const
+        {
+            FXvfb.PressKey(XK_Alt_L);
+            FXvfb.TypeKey(XK_Tab);
+            FXvfb.ReleaseKey(XK_Alt_L);
+        }
+
+        std::optional<TDesktopSession> FDesktop;
+        pid_t FPid = 0;
+    };
+
+    TEST_F(TCompositorSamplingTest, EverySampleShowsOneLampAlsoAfterAnAltTabAwayAndBack)
+    {
+        const unsigned long other = OpenOtherWindow(FXvfb.Connection(), {660, 340, 600, 400});
+        ASSERT_TRUE(WaitUntil([&] { return IsManaged(FXvfb.Connection(), other); }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 10s))
+            << "the window did not keep the keyboard";
+        FXvfb.TypeKey(XK_s, TModifier::Control);
+        ASSERT_TRUE(WaitUntil([&] { return !LitLampsNow(FullRow()).empty(); }, 5s)) << "the sweep did not start";
+        EXPECT_EQ(SampleBar(3s), "") << "while the window kept the keyboard";
+
+        AltTab();
+        ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) != FPid; }, 10s)) << "Alt+Tab did not switch";
+        AltTab();
+        ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 10s))
+            << "Alt+Tab did not switch back";
+        EXPECT_EQ(SampleBar(3s), "") << "after an Alt+Tab away and back";
     }
 
     INSTANTIATE_TEST_SUITE_P(Desktops, TDesktopMatrixTest,

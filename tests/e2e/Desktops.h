@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace E2e {
 
 // The desktops Debian ships whose window managers run on the test's Xvfb.
-enum class TDesktop { Openbox, Icewm, Xfce, I3 };
+enum class TDesktop { Openbox, Icewm, Xfce, I3, MutterX11, KwinX11 };
 
 struct TDesktopTraits {
     TDesktop Desktop;
@@ -35,12 +36,16 @@ public:
     std::string Start();
     // Shows another workspace, so that the windows of the current one go out of sight.
     void ShowOtherWorkspace() const;
+    // A session bus alone, for a compositor that wants one; false when it did not start.
+    bool StartSessionBus();
+    std::vector<std::string> Environment() const;
 
 private:
-    std::vector<std::string> Environment() const;
     void Launch(const std::vector<std::string>& arguments, const std::string& logName);
     std::string StartXfce();
     std::string StartI3();
+    std::string StartMutter();
+    std::string StartKwin();
     bool WaitForManager() const;
     bool WaitForPanel(const std::string& windowClass) const;
 
@@ -49,6 +54,51 @@ private:
     std::filesystem::path FRoot;
     std::string FBusAddress;
     std::vector<std::unique_ptr<TDesktopProcess>> FProcesses;
+};
+
+// The Wayland compositors Debian ships, each shown in one window of the test's X server (their
+// X11 backends), so that the test reads their output from it.
+enum class TCompositor { Mutter, Kwin, Sway };
+
+struct TCompositorTraits {
+    TCompositor Compositor;
+    const char* Name;
+};
+
+const std::vector<TCompositorTraits>& AllCompositors();
+void PrintTo(const TCompositorTraits& compositor, std::ostream* stream);
+
+// A Wayland compositor with an output of OutputSize in a window of the X server, ended with the
+// object. sway refuses to run as root: as root it runs as nobody, from a folder of its own.
+class TNestedCompositor {
+public:
+    static constexpr TestSupport::TScreenSize OutputSize{1280, 720};
+
+    TNestedCompositor(TCompositor compositor, const TestSupport::TXvfb& xvfb, std::filesystem::path root);
+    ~TNestedCompositor();
+    TNestedCompositor(const TNestedCompositor&) = delete;
+    TNestedCompositor& operator=(const TNestedCompositor&) = delete;
+
+    // Starts it and waits for its output window; an empty string then, otherwise what went wrong.
+    std::string Start();
+    // Where its output shows on the X server.
+    TestSupport::TScreenRect Output() const { return FOutput; }
+    // WAYLAND_DISPLAY for a client: the socket's whole path.
+    std::string Socket() const;
+
+private:
+    std::vector<std::string> Environment() const;
+    std::filesystem::path RuntimeDir() const;
+    void Launch(std::vector<std::string> arguments, std::vector<std::string> environment, const std::string& logName);
+    std::string StartSway();
+
+    TCompositor FCompositor;
+    const TestSupport::TXvfb& FXvfb;
+    std::filesystem::path FRoot;
+    std::filesystem::path FOwnFolder; // sway's, given to nobody; removed at the end
+    std::optional<TDesktopSession> FSession;
+    std::vector<std::unique_ptr<TDesktopProcess>> FProcesses;
+    TestSupport::TScreenRect FOutput;
 };
 
 } // namespace E2e
