@@ -71,8 +71,9 @@ TEST(TickTimerTest, ALateSweepCatchesUpThoughEachMessageComesLateByADifferentAmo
         const int due = timer.TakeDue(Origin + gridTick * 10ms + lateness[gridTick % 4], upTo);
         taken += due;
         if (due == upTo) {
-            if (lastStep != 0)
+            if (lastStep != 0) {
                 EXPECT_EQ(gridTick - lastStep, 3) << "tick " << gridTick;
+            }
             lastStep = gridTick;
         }
         if (taken == gridTick)

@@ -2,7 +2,7 @@
 // timed from the screen. Launch to first frame, then the period of the sweep's steps at
 // the given speed levels (Rate 10: 40 ms, Rate 1: 500 ms per step; a window timer of
 // 15.6 ms would make them 62.5 and 515.6 ms).
-//   WINEPREFIX=... wine_step_bench [STEPS_AT_LEVEL_10]
+//   WINEPREFIX=... wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Layout.h"
 #include "tests/support/Pixels.h"
@@ -43,10 +43,10 @@ struct TRun {
     double LaunchMs = 0;
 };
 
-TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, int level)
+TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, const fs::path& program, int level)
 {
     fs::create_directories(folder);
-    fs::copy_file(VISLAMP_WINDOWS_EXE, folder / "vislamp.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(program, folder / "vislamp.exe", fs::copy_options::overwrite_existing);
     std::ofstream(folder / "Vislamp.ini") << "[Pref]\nRate=" << level << "\n";
     std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin",
                                          "LANG=C.UTF-8",
@@ -148,15 +148,17 @@ void ReportLoad(const char* when)
 int main(int argc, char** argv)
 {
     if (std::getenv("WINEPREFIX") == nullptr || std::getenv("HOME") == nullptr) {
-        std::fprintf(stderr, "usage: WINEPREFIX=PREFIX wine_step_bench [STEPS_AT_LEVEL_10]\n");
+        std::fprintf(stderr, "usage: WINEPREFIX=PREFIX wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]\n");
         return 2;
     }
     const int steps = argc > 1 ? std::atoi(argv[1]) : 250;
+    // Another build of the program, to compare with in the same minutes.
+    const fs::path program = argc > 2 ? fs::path(argv[2]) : fs::path(VISLAMP_WINDOWS_EXE);
     const fs::path folder = fs::temp_directory_path() / "vislamp-step-bench";
     for (const auto& [level, count] : {std::pair{10, steps}, std::pair{1, std::max(steps / 12, 10)}}) {
         TXvfb xvfb;
         xvfb.MovePointer(960, 810);
-        const TRun run = StartAtLevel(xvfb, folder, level);
+        const TRun run = StartAtLevel(xvfb, folder, program, level);
         std::printf("level %d: launch to first frame %.0f ms\n", level, run.LaunchMs);
         // Ctrl+S until the sweep shows: a window just painted may not have the keyboard yet.
         for (int attempt = 0;
