@@ -38,6 +38,17 @@ std::string Describe(const RECT& rect)
         + std::to_string(rect.bottom) + ")";
 }
 
+// Handles what has come until nothing more comes for a tenth of a second: the window's first
+// paint, its activation.
+void PumpMessages()
+{
+    MSG message{};
+    do {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    } while (MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT) != WAIT_TIMEOUT);
+}
+
 // Every pixel of a caption in the button it names, and each button with its caption; the form
 // lays the menu out as the window measures the captions, so this is what the window draws.
 void CheckMenu(TLightBarWindow& window, TVislampForm& form)
@@ -75,23 +86,12 @@ void CheckMenu(TLightBarWindow& window, TVislampForm& form)
             Fault("menu: no caption in button " + std::to_string(i));
 }
 
-void CheckMenu(HINSTANCE instance, const std::string& settingsFile)
-{
-    TLightBarWindow window(instance);
-    TVislampForm form(window, LoadArtwork(window.ScreenScale()), settingsFile);
-    window.Open(form);
-    CheckMenu(window, form);
-}
-
 // A DPI change, which Wine never sends: the window follows it as it follows a screen change,
 // covering the primary monitor (not the rectangle suggested, the window's own scaled, which
 // overhangs it) at the new scale, its menu laid out and drawn for it.
-void CheckDpiChange(HINSTANCE instance, const std::string& settingsFile)
+void CheckDpiChange(TLightBarWindow& window, TVislampForm& form)
 {
     Language = "a DPI change";
-    TLightBarWindow window(instance);
-    TVislampForm form(window, LoadArtwork(window.ScreenScale()), settingsFile);
-    window.Open(form);
     const int dpi = PrimaryMonitorDpi() * 3 / 2;
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
@@ -107,13 +107,6 @@ void CheckDpiChange(HINSTANCE instance, const std::string& settingsFile)
     if (form.Screen().Width() != width || form.Screen().Height() != height)
         Fault("the surface is " + std::to_string(form.Screen().Width()) + "x" + std::to_string(form.Screen().Height()));
     CheckMenu(window, form);
-}
-
-// The main window posts WM_QUIT as it goes: it must not end the dialogs shown after it.
-void DropQuitMessage()
-{
-    MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 std::wstring WindowText(HWND window)
@@ -251,15 +244,17 @@ void InspectWhileShown(TShow&& show)
     show();
 }
 
-void CheckLanguage(HINSTANCE instance, HWND owner, const std::string& settingsFile)
+// The main window's menu laid out again for the language, as after a screen change, and the
+// dialogs over the window.
+void CheckLanguage(HINSTANCE instance, TLightBarWindow& window, TVislampForm& form)
 {
-    CheckMenu(instance, settingsFile);
-    DropQuitMessage();
+    form.FormScreenChanged();
+    CheckMenu(window, form);
     InspectWhileShown([&] {
         TLampSettings settings{1, 38, 38};
-        RunSettingsDialog(instance, owner, settings);
+        RunSettingsDialog(instance, window.Handle(), settings);
     });
-    InspectWhileShown([&] { RunVersionDialog(instance, owner); });
+    InspectWhileShown([&] { RunVersionDialog(instance, window.Handle()); });
     InspectingMessageBox = true;
     InspectWhileShown([&] {
         const std::wstring usage = WideFromUtf8(UsageText(THelpLayout::Lines, TArgumentConvention::Windows));
@@ -278,16 +273,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return 2;
     const std::wstring report = arguments[1];
     LocalFree(arguments);
-    // The dialogs' owner: where they are centred and whose monitor gives their DPI.
-    const HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                                       instance, nullptr);
-    const std::string settingsFile = Utf8FromWide(report) + ".ini";
+    // One window for the whole run, as the program has: Wine's X11 driver can fail on a window
+    // destroyed soon after it was made.
+    TLightBarWindow window(instance);
+    TVislampForm form(window, LoadArtwork(window.ScreenScale()), Utf8FromWide(report) + ".ini");
+    window.Open(form);
+    PumpMessages();
     for (const std::string& code : LanguagesUnderTest()) {
         Language = code;
         const TLanguageScope language(code);
-        CheckLanguage(instance, owner, settingsFile);
+        CheckLanguage(instance, window, form);
     }
-    CheckDpiChange(instance, settingsFile);
+    CheckDpiChange(window, form);
     std::ofstream out{std::filesystem::path(report)};
     out << "checked at " << PrimaryMonitorDpi() << " DPI\n";
     for (const std::string& fault : Faults)
