@@ -17,6 +17,7 @@
 
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -92,10 +93,10 @@ void CheckMenu(TLightBarWindow& window, TVislampForm& form)
 void CheckDpiChange(TLightBarWindow& window, TVislampForm& form)
 {
     Language = "a DPI change";
-    const int dpi = PrimaryMonitorDpi() * 3 / 2;
+    const int dpi = PrimaryMonitorDpi() == StandardDpi ? 144 : StandardDpi;
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
-    RECT suggested{0, 0, width * 3 / 2, height * 3 / 2};
+    RECT suggested{0, 0, MulDiv(width, dpi, PrimaryMonitorDpi()), MulDiv(height, dpi, PrimaryMonitorDpi())};
     SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     if (window.ScreenScale() != double(dpi) / StandardDpi)
         Fault("the scale is " + std::to_string(window.ScreenScale()) + " after a change to " + std::to_string(dpi));
@@ -104,7 +105,8 @@ void CheckDpiChange(TLightBarWindow& window, TVislampForm& form)
     const RECT monitor{0, 0, width, height};
     if (!EqualRect(&placed, &monitor))
         Fault("the window is at " + Describe(placed) + ", not over the monitor " + Describe(monitor));
-    if (form.Screen().Width() != width || form.Screen().Height() != height)
+    // The surface is the monitor's logical size at the scale: the monitor's own within a pixel.
+    if (std::abs(form.Screen().Width() - width) > 1 || std::abs(form.Screen().Height() - height) > 1)
         Fault("the surface is " + std::to_string(form.Screen().Width()) + "x" + std::to_string(form.Screen().Height()));
     CheckMenu(window, form);
 }
