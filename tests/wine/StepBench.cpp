@@ -154,7 +154,13 @@ int main(int argc, char** argv)
     const int steps = argc > 1 ? std::atoi(argv[1]) : 250;
     // Another build of the program, to compare with in the same minutes.
     const fs::path program = argc > 2 ? fs::path(argv[2]) : fs::path(VISLAMP_WINDOWS_EXE);
-    const fs::path folder = fs::temp_directory_path() / "vislamp-step-bench";
+    // A folder of its own: another run of the benchmark may be going on beside this one.
+    std::string folderTemplate = (fs::temp_directory_path() / "vislamp-step-bench-XXXXXX").string();
+    if (mkdtemp(folderTemplate.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path folder = folderTemplate;
     for (const auto& [level, count] : {std::pair{10, steps}, std::pair{1, std::max(steps / 12, 10)}}) {
         TXvfb xvfb;
         xvfb.MovePointer(960, 810);
