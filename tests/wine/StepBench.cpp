@@ -68,7 +68,7 @@ struct TChange {
     int Lamp = 0;
 };
 
-// Each change of the lit lamp on the screen, with the lamp.
+// Each change of the lit lamp on the screen, with the lamp, read every 2 ms or so.
 std::vector<TChange> StepChanges(const TXvfb& xvfb, int steps)
 {
     const Layout::TLampRow row = Layout::FullRow();
@@ -81,6 +81,9 @@ std::vector<TChange> StepChanges(const TXvfb& xvfb, int steps)
             changes.push_back({Clock::now(), lit.front()});
             last = lit.front();
         }
+        // Reading back to back would take a core from the program it measures, which on a busy
+        // machine of two cores is the figure; a step's time is still known within a few ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // The first change is the start, which came with the key, not with a step.
     changes.erase(changes.begin(), changes.begin() + std::min<std::size_t>(1, changes.size()));
