@@ -27,12 +27,14 @@ set(VislampPackageFiles ${VislampZip})
 if(VislampWindowsArchitecture STREQUAL "win64")
   find_program(VislampMakensis NAMES makensis REQUIRED)
   set(VislampInstaller ${VislampPackages}/${VislampPackageName}-setup.exe)
+  # The installer's texts in every language, from the catalogue (texts/CMakeLists.txt).
+  set(VislampInstallerTexts ${PROJECT_BINARY_DIR}/texts/generated/installer-texts.nsh)
   add_custom_command(OUTPUT ${VislampInstaller}
     COMMAND ${VislampMakensis} -V2 -DVERSION=${PROJECT_VERSION}
       -DPRODUCT_VERSION=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
-      -DSOURCE=${VislampStaging} -DOUTFILE=${VislampInstaller}
+      -DSOURCE=${VislampStaging} -DOUTFILE=${VislampInstaller} -DTEXTS=${VislampInstallerTexts}
       ${PROJECT_SOURCE_DIR}/packaging/windows/vislamp.nsi
-    DEPENDS ${VislampZip} ${PROJECT_SOURCE_DIR}/packaging/windows/vislamp.nsi
+    DEPENDS ${VislampZip} ${PROJECT_SOURCE_DIR}/packaging/windows/vislamp.nsi ${VislampInstallerTexts} texts
     COMMENT "Building ${VislampPackageName}-setup.exe"
     VERBATIM)
   list(APPEND VislampPackageFiles ${VislampInstaller})

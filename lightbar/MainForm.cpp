@@ -53,6 +53,9 @@ void TVislampForm::FormScreenChanged()
         FDraggingBar = false;
         FHost.SetCursorOverride(TCursorOverride::None);
     }
+    // A new scale draws the captions in a font made for it, whose widths differ by a pixel here
+    // and there: the buttons are fitted to them again.
+    LayoutButtons();
     LayOutScreen(FHost.ScreenSize());
     // Not read again: what the user chose, in the file or since the start, is laid out afresh.
     FitSettingsToScreen();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -157,7 +158,7 @@ LRESULT TLightBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSEMOVE: return OnMouseMove(wParam, lParam);
     case WM_MOUSELEAVE: return OnMouseLeave();
     case WM_DISPLAYCHANGE: return OnDisplayChange();
-    case WM_DPICHANGED: return OnDisplayChange();
+    case WM_DPICHANGED: return OnDpiChanged(wParam);
     case AfterDialogsMessage: return OnAfterDialogs();
     case WM_KEYDOWN: return OnKeyDown(wParam);
     case WM_SYSKEYDOWN: return OnSystemKeyDown(wParam, lParam);
@@ -360,7 +361,9 @@ LRESULT TLightBarWindow::OnDisplayChange()
     }
     FScreenChangeDeferred = false;
     // The primary monitor is always at (0, 0): only its size and DPI matter (not a new colour depth).
-    const TPrimaryMonitor monitor = ReadPrimaryMonitor();
+    TPrimaryMonitor monitor = ReadPrimaryMonitor();
+    if (FAnnouncedDpi != 0)
+        monitor.Dpi = std::exchange(FAnnouncedDpi, 0);
     if (monitor == FMonitor)
         return 0;
     FMonitor = monitor;
@@ -370,6 +373,14 @@ LRESULT TLightBarWindow::OnDisplayChange()
     Dispatch([this] { FForm->FormScreenChanged(); });
     InvalidateRect(FWindow, nullptr, FALSE);
     return 0;
+}
+
+// The DPI the message names is the one of the window's monitor, the primary one, which the window
+// covers; the suggested rectangle is the window's scaled, which would overhang the monitor.
+LRESULT TLightBarWindow::OnDpiChanged(WPARAM wParam)
+{
+    FAnnouncedDpi = HIWORD(wParam);
+    return OnDisplayChange();
 }
 
 LRESULT TLightBarWindow::OnAfterDialogs()

@@ -80,6 +80,7 @@ private:
     LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
     LRESULT OnMouseLeave();
     LRESULT OnDisplayChange();
+    LRESULT OnDpiChanged(WPARAM wParam);
     LRESULT OnAfterDialogs();
     LRESULT OnKeyDown(WPARAM virtualKey);
     LRESULT OnSystemKeyDown(WPARAM virtualKey, LPARAM lParam);
@@ -117,6 +118,8 @@ private:
     // Dialogs and message boxes of ours running now; a screen change waits until none does.
     int FDialogsOpen = 0;
     bool FScreenChangeDeferred = false;
+    // A DPI change's DPI, until the window has followed it (after the dialogs, if one runs).
+    int FAnnouncedDpi = 0;
     bool FCloseDeferred = false;
     HHOOK FCursorHook = nullptr;
     HCURSOR FHandCursors[2] = {nullptr, nullptr};

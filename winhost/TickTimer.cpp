@@ -51,8 +51,8 @@ void TTickTimer::Start(TClock::time_point now)
     // Relative due time in 100 ns units: the first tick one period from now.
     LARGE_INTEGER due{};
     due.QuadPart = -10000LL * TickMilliseconds;
-    FOrigin = FLastWorkAt = FLastWorkDue = now;
-    FTaken = FLastWork = 0;
+    FOrigin = now;
+    FTaken = FLastWork = FLastWorkReleased = 0;
     FRunning = SetWaitableTimer(FTimer, &due, TickMilliseconds, nullptr, nullptr, FALSE) != 0;
 }
 
@@ -60,6 +60,8 @@ int TTickTimer::TakeDue(TClock::time_point now, int upTo)
 {
     if (!FRunning || now < FOrigin)
         return 0;
+    // Counted in ticks of the grid: a message handled a few milliseconds after its tick still
+    // belongs to that tick, so a held step goes out with the first message it may.
     const std::int64_t due = (now - FOrigin) / Period;
     FTaken = std::max(FTaken, due - MaxCatchUpTicks);
     int count = int(std::clamp<std::int64_t>(due - FTaken, 0, upTo));
@@ -67,20 +69,19 @@ int TTickTimer::TakeDue(TClock::time_point now, int upTo)
     // sooner than three quarters of its ticks after that one: a late sweep catches up a third
     // faster than it runs, and every lamp stays lit long enough to be seen.
     const std::int64_t work = FTaken + upTo;
-    if (count == upTo && now < ReleaseOf(work))
+    if (count == upTo && due < ReleaseOf(work))
         --count;
     if (count == upTo) {
-        FLastWorkDue = ReleaseOf(work);
         FLastWork = work;
-        FLastWorkAt = now;
+        FLastWorkReleased = due;
     }
     FTaken += count;
     return count;
 }
 
-TTickTimer::TClock::time_point TTickTimer::ReleaseOf(std::int64_t work) const
+std::int64_t TTickTimer::ReleaseOf(std::int64_t work) const
 {
-    return std::max(FOrigin + work * Period, FLastWorkAt + (work - FLastWork) * Period * 3 / 4);
+    return std::max(work, FLastWorkReleased + ((work - FLastWork) * 3 + 3) / 4);
 }
 
 void TTickTimer::Stop()

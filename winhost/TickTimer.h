@@ -37,18 +37,21 @@ public:
     // While running: how many ticks to deliver now, of those due by now and not yet taken, but
     // at most upTo (the ticks up to the one that does work): the rest stay owed for the next
     // tick message, so that a late window catches up one step at a time, each step three
-    // quarters of its period after the last at the soonest. The ticks keep to a grid from Start, however late
-    // they are handled.
+    // quarters of its period after the last at the soonest. The ticks keep to a grid from
+    // Start, however late they are handled, and so does the catch-up: a step is held until a
+    // tick of the grid, which is when the tick messages come.
     int TakeDue(TClock::time_point now, int upTo);
     // While running: when the tick ticksAhead after the last one taken will be given out, if it
     // is the next that does work: when it is due, or later while a late sweep catches up.
-    TClock::time_point WorkDueAfter(int ticksAhead) const { return ReleaseOf(FTaken + ticksAhead); }
+    TClock::time_point WorkDueAfter(int ticksAhead) const { return TimeOf(ReleaseOf(FTaken + ticksAhead)); }
     // When the last tick taken that did work was to be given out (WorkDueAfter's answer for it).
-    TClock::time_point LastWorkDue() const { return FLastWorkDue; }
+    TClock::time_point LastWorkDue() const { return TimeOf(FLastWorkReleased); }
 
 private:
     void Run();
-    TClock::time_point ReleaseOf(std::int64_t work) const;
+    // The tick of the grid at which the tick work may be given out.
+    std::int64_t ReleaseOf(std::int64_t work) const;
+    TClock::time_point TimeOf(std::int64_t gridTick) const { return FOrigin + gridTick * Period; }
 
     HWND FWindow;
     UINT FMessage;
@@ -57,9 +60,8 @@ private:
     bool FRunning = false;
     TClock::time_point FOrigin; // tick k is due k periods after it
     std::int64_t FTaken = 0;
-    std::int64_t FLastWork = 0; // the last tick taken that did work, and when
-    TClock::time_point FLastWorkAt;
-    TClock::time_point FLastWorkDue;
+    std::int64_t FLastWork = 0; // the last tick taken that did work, and the grid's tick it went out at
+    std::int64_t FLastWorkReleased = 0;
     std::atomic<bool> FTickQueued{false};
     std::thread FThread;
 };

@@ -4,7 +4,9 @@
 ; (in the user's application data folder, since Program Files is not the user's to write) are
 ; left alone. A running Vislamp is closed first, the normal way, so that it saves its settings;
 ; one that does not end stops the installer or uninstaller before it has changed anything.
-; makensis -DVERSION=1.0.0.0 -DPRODUCT_VERSION=1.0 -DSOURCE=dir -DOUTFILE=setup.exe vislamp.nsi
+; Its texts come from the program's catalogue, one LangString per language (TEXTS, written by
+; tools/textgen).
+; makensis -DVERSION=1.0.0.0 -DPRODUCT_VERSION=1.0 -DSOURCE=dir -DOUTFILE=setup.exe -DTEXTS=installer-texts.nsh vislamp.nsi
 
 Unicode true
 Target amd64-unicode
@@ -25,12 +27,7 @@ LoadLanguageFile "${NSISDIR}\Contrib\Language files\German.nlf"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\Dutch.nlf"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\French.nlf"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\Spanish.nlf"
-LangString SoundShortcut ${LANG_ENGLISH} "Vislamp with sound"
-LangString SoundShortcut ${LANG_JAPANESE} "Vislamp (音あり)"
-LangString SoundShortcut ${LANG_GERMAN} "Vislamp mit Ton"
-LangString SoundShortcut ${LANG_DUTCH} "Vislamp met geluid"
-LangString SoundShortcut ${LANG_FRENCH} "Vislamp avec son"
-LangString SoundShortcut ${LANG_SPANISH} "Vislamp con sonido"
+!include "${TEXTS}"
 
 Name "Vislamp"
 OutFile "${OUTFILE}"
@@ -100,9 +97,7 @@ Function ${un}CloseRunningProgram
         Return
       ${EndIf}
     ${Next}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-      "Vislamp が実行中のため続行できません。$\r$\nVislamp を終了してから「再試行」を押してください。「キャンセル」で何も変更せずに中止します。" \
-      /SD IDCANCEL IDRETRY retry
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(InstallerProgramRunning)" /SD IDCANCEL IDRETRY retry
     Abort
     retry:
   ${Loop}
@@ -119,9 +114,9 @@ Section "Vislamp"
   File "${SOURCE}\LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Vislamp.lnk" "$INSTDIR\vislamp.exe"
-  CreateShortcut "$SMPROGRAMS\$(SoundShortcut).lnk" "$INSTDIR\vislamp.exe" "--sound"
+  CreateShortcut "$SMPROGRAMS\$(InstallerSoundEntry).lnk" "$INSTDIR\vislamp.exe" "--sound"
   ; The uninstaller may run in another language: it removes the entry by the name kept here.
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "SoundShortcut" "$(SoundShortcut).lnk"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "SoundShortcut" "$(InstallerSoundEntry).lnk"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vislamp"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Vislamp developers"
@@ -139,7 +134,7 @@ Section "Uninstall"
   Call un.CloseRunningProgram
   Delete "$INSTDIR\vislamp.exe"
   ${If} ${FileExists} "$INSTDIR\vislamp.exe"
-    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\vislamp.exe を削除できません。何も変更せずに中止します。" /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "$(InstallerCannotRemove)" /SD IDOK
     Abort
   ${EndIf}
   Delete "$SMPROGRAMS\Vislamp.lnk"

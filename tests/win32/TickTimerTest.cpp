@@ -45,14 +45,42 @@ TEST(TickTimerTest, AnOwedStepComesNoSoonerThanThreeQuartersOfItsTicksAfterTheLa
         {47ms, 4, 4},  // the step of tick 4
         {125ms, 4, 4}, // the step of tick 8, late
         {126ms, 4, 3}, // tick 12 steps too, but not 30 ms after the last: held
-        {135ms, 1, 0}, {154ms, 1, 0}, {155ms, 1, 1}, // now
+        {135ms, 1, 0}, {149ms, 1, 0}, {150ms, 1, 1}, // three ticks of the grid after the last
         {156ms, 4, 3},                                // 13, 14, 15: no step
     };
     for (const TTake& take : takes)
         EXPECT_EQ(timer.TakeDue(Origin + take.At, take.UpTo), take.Due) << take.At.count() << " ms";
     // What a cue is timed by: when each step was, and will be, given out.
-    EXPECT_EQ(timer.LastWorkDue(), Origin + 155ms);
-    EXPECT_EQ(timer.WorkDueAfter(1), Origin + 185ms);
+    EXPECT_EQ(timer.LastWorkDue(), Origin + 150ms);
+    EXPECT_EQ(timer.WorkDueAfter(1), Origin + 180ms);
+}
+
+// Tick messages are handled a few milliseconds after their tick, by a varying amount. A sweep
+// that fell 200 ms behind still steps every three ticks until it has caught up, rather than
+// staying behind for as long as a message comes sooner after its tick than the last one did.
+TEST(TickTimerTest, ALateSweepCatchesUpThoughEachMessageComesLateByADifferentAmount)
+{
+    TTickTimer timer(nullptr, WM_APP);
+    timer.Start(Origin);
+    const std::chrono::milliseconds lateness[] = {8ms, 3ms, 6ms, 1ms};
+    int taken = 0;
+    int lastStep = 0;
+    int gridTick = 20;
+    for (; gridTick < 100; ++gridTick) {
+        const int upTo = 4 - taken % 4; // a step every four ticks
+        const int due = timer.TakeDue(Origin + gridTick * 10ms + lateness[gridTick % 4], upTo);
+        taken += due;
+        if (due == upTo) {
+            if (lastStep != 0) {
+                EXPECT_EQ(gridTick - lastStep, 3) << "tick " << gridTick;
+            }
+            lastStep = gridTick;
+        }
+        if (taken == gridTick)
+            break;
+    }
+    EXPECT_EQ(taken, gridTick) << "still behind";
+    EXPECT_LE(gridTick, 64);
 }
 
 TEST(TickTimerTest, AStallLongerThanTheCatchUpLetsTheOlderTicksGoAndKeepsTheGrid)

@@ -2,7 +2,7 @@
 // timed from the screen. Launch to first frame, then the period of the sweep's steps at
 // the given speed levels (Rate 10: 40 ms, Rate 1: 500 ms per step; a window timer of
 // 15.6 ms would make them 62.5 and 515.6 ms).
-//   WINEPREFIX=... wine_step_bench [STEPS_AT_LEVEL_10]
+//   WINEPREFIX=... wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Layout.h"
 #include "tests/support/Pixels.h"
@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,10 +43,10 @@ struct TRun {
     double LaunchMs = 0;
 };
 
-TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, int level)
+TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, const fs::path& program, int level)
 {
     fs::create_directories(folder);
-    fs::copy_file(VISLAMP_WINDOWS_EXE, folder / "vislamp.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(program, folder / "vislamp.exe", fs::copy_options::overwrite_existing);
     std::ofstream(folder / "Vislamp.ini") << "[Pref]\nRate=" << level << "\n";
     std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin",
                                          "LANG=C.UTF-8",
@@ -64,39 +63,87 @@ TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, int level)
     return run;
 }
 
-// Times each change of the lit lamp on the screen; returns the intervals between changes.
-std::vector<double> StepIntervals(const TXvfb& xvfb, int steps)
+struct TChange {
+    Clock::time_point At;
+    int Lamp = 0;
+};
+
+// Each change of the lit lamp on the screen, with the lamp, read every 2 ms or so.
+std::vector<TChange> StepChanges(const TXvfb& xvfb, int steps)
 {
     const Layout::TLampRow row = Layout::FullRow();
-    std::vector<int> last;
-    std::vector<Clock::time_point> changes;
+    std::vector<TChange> changes;
+    int last = -1;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20 + steps);
     while (int(changes.size()) <= steps && Clock::now() < deadline) {
         const std::vector<int> lit = LitLamps(xvfb.Row(row.CentreY(), 0, 1920), row);
-        if (lit.size() == 1 && lit != last) {
-            changes.push_back(Clock::now());
-            last = lit;
+        if (lit.size() == 1 && lit.front() != last) {
+            changes.push_back({Clock::now(), lit.front()});
+            last = lit.front();
         }
+        // Reading back to back would take a core from the program it measures, which on a busy
+        // machine of two cores is the figure; a step's time is still known within a few ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::vector<double> intervals;
     // The first change is the start, which came with the key, not with a step.
-    for (std::size_t i = 2; i < changes.size(); ++i)
-        intervals.push_back(Milliseconds(changes[i] - changes[i - 1]));
-    return intervals;
+    changes.erase(changes.begin(), changes.begin() + std::min<std::size_t>(1, changes.size()));
+    return changes;
 }
 
-void Report(int level, const std::vector<double>& intervals)
+// The lamp goes 0, 1, ..., 37, 36, ..., 1, 0, 1, ...: its place in that cycle, the one of the
+// lamp's two places that comes soonest after the last place.
+constexpr int SweepCycle = 2 * (Layout::FullRowLampCount - 1);
+
+int StepsBetween(int fromPlace, int lamp, int& toPlace)
 {
-    if (intervals.empty()) {
-        std::printf("level %d: no steps seen\n", level);
+    int best = SweepCycle;
+    for (const int place : {lamp, (SweepCycle - lamp) % SweepCycle}) {
+        const int ahead = ((place - fromPlace) % SweepCycle + SweepCycle) % SweepCycle;
+        if (ahead > 0 && ahead < best) {
+            best = ahead;
+            toPlace = place;
+        }
+    }
+    return best;
+}
+
+// The mean period is the span over the steps the sweep made in it, counted from the lamps'
+// places, so that a step the reader did not see (the reader or the window descheduled) is not
+// taken for a long one; the intervals of steps seen one after the other give the rest.
+void Report(int level, const std::vector<TChange>& changes)
+{
+    if (changes.size() < 3) {
+        std::printf("level %d: too few steps seen\n", level);
         return;
     }
-    std::vector<double> sorted = intervals;
-    std::sort(sorted.begin(), sorted.end());
-    const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
-    const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    std::printf("level %d: %zu steps, mean %.2f ms, p99 %.2f ms, min %.2f ms, max %.2f ms\n", level, sorted.size(),
-                mean, p99, sorted.front(), sorted.back());
+    // The direction at the first change is the one that makes the second the nearer step.
+    int place = changes[0].Lamp;
+    int second = 0;
+    if (StepsBetween(place, changes[1].Lamp, second) > StepsBetween(SweepCycle - place, changes[1].Lamp, second))
+        place = SweepCycle - place;
+    long steps = 0;
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        const int made = StepsBetween(place, changes[i].Lamp, place);
+        steps += made;
+        if (made == 1)
+            intervals.push_back(Milliseconds(changes[i].At - changes[i - 1].At));
+    }
+    const double nominal = level == 10 ? 40.0 : 500.0;
+    const double mean = Milliseconds(changes.back().At - changes.front().At) / double(steps);
+    std::sort(intervals.begin(), intervals.end());
+    const double p99 = intervals.empty() ? 0 : intervals[std::min(intervals.size() - 1, intervals.size() * 99 / 100)];
+    std::printf("level %d: %ld steps (%ld not seen), mean %.2f ms (%+.2f %%), p99 %.2f ms, min %.2f ms, max %.2f ms\n",
+                level, steps, steps - long(changes.size() - 1), mean, 100 * (mean - nominal) / nominal, p99,
+                intervals.empty() ? 0 : intervals.front(), intervals.empty() ? 0 : intervals.back());
+}
+
+void ReportLoad(const char* when)
+{
+    std::ifstream file("/proc/loadavg");
+    std::string load;
+    std::getline(file, load);
+    std::printf("load average %s: %s\n", when, load.c_str());
 }
 
 } // namespace
@@ -104,15 +151,23 @@ void Report(int level, const std::vector<double>& intervals)
 int main(int argc, char** argv)
 {
     if (std::getenv("WINEPREFIX") == nullptr || std::getenv("HOME") == nullptr) {
-        std::fprintf(stderr, "usage: WINEPREFIX=PREFIX wine_step_bench [STEPS_AT_LEVEL_10]\n");
+        std::fprintf(stderr, "usage: WINEPREFIX=PREFIX wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]\n");
         return 2;
     }
     const int steps = argc > 1 ? std::atoi(argv[1]) : 250;
-    const fs::path folder = fs::temp_directory_path() / "vislamp-step-bench";
+    // Another build of the program, to compare with in the same minutes.
+    const fs::path program = argc > 2 ? fs::path(argv[2]) : fs::path(VISLAMP_WINDOWS_EXE);
+    // A folder of its own: another run of the benchmark may be going on beside this one.
+    std::string folderTemplate = (fs::temp_directory_path() / "vislamp-step-bench-XXXXXX").string();
+    if (mkdtemp(folderTemplate.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path folder = folderTemplate;
     for (const auto& [level, count] : {std::pair{10, steps}, std::pair{1, std::max(steps / 12, 10)}}) {
         TXvfb xvfb;
         xvfb.MovePointer(960, 810);
-        const TRun run = StartAtLevel(xvfb, folder, level);
+        const TRun run = StartAtLevel(xvfb, folder, program, level);
         std::printf("level %d: launch to first frame %.0f ms\n", level, run.LaunchMs);
         // Ctrl+S until the sweep shows: a window just painted may not have the keyboard yet.
         for (int attempt = 0;
@@ -121,7 +176,9 @@ int main(int argc, char** argv)
             xvfb.TypeKey(XK_s, TModifier::Control);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        Report(level, StepIntervals(xvfb, count));
+        ReportLoad("before");
+        Report(level, StepChanges(xvfb, count));
+        ReportLoad("after");
         kill(run.Pid, SIGKILL);
         waitpid(run.Pid, nullptr, 0);
     }

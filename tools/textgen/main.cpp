@@ -2,7 +2,8 @@
 // table both hosts and the core take their texts from. It is also the catalogue's check: the
 // build stops when a language lacks a text, carries one the template does not know, is
 // translated from an older English text, or has a placeholder the template's text lacks (or
-// lacks one it has).
+// lacks one it has). The installer's texts (ids that start with "Installer") also go into an
+// include file for the NSIS script.
 //   textgen OUTPUT_DIR TEMPLATE.pot CODE=FILE.po...
 #include "tools/textgen/PoFile.h"
 
@@ -141,6 +142,60 @@ std::string TableSource(const std::vector<std::vector<std::string>>& texts)
     return out.str();
 }
 
+// The installer's language constant for a catalogue code: a new language needs one here, and
+// the installer script must load the language's file.
+std::string NsisLanguage(const std::string& code)
+{
+    static const std::map<std::string, std::string> names{{"ja", "JAPANESE"}, {"en", "ENGLISH"}, {"de", "GERMAN"},
+                                                          {"nl", "DUTCH"},    {"fr", "FRENCH"},   {"es", "SPANISH"}};
+    const auto found = names.find(code);
+    if (found == names.end())
+        throw TPoError("textgen: no installer language for the code " + code);
+    return "${LANG_" + found->second + "}";
+}
+
+// An NSIS string: "$" and quotes escaped, a line break as the system's, and {file} the
+// installed program.
+std::string NsisLiteral(const std::string& text)
+{
+    std::string literal = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 6, "{file}") == 0) {
+            literal += "$INSTDIR\\vislamp.exe";
+            i += 5;
+        } else if (text[i] == '$') {
+            literal += "$$";
+        } else if (text[i] == '"') {
+            literal += "$\\\"";
+        } else if (text[i] == '\n') {
+            literal += "$\\r$\\n";
+        } else {
+            literal += text[i];
+        }
+    }
+    return literal + "\"";
+}
+
+bool IsInstallerText(const TPoEntry& id)
+{
+    return id.Context.starts_with("Installer");
+}
+
+std::string InstallerTexts(const std::vector<TPoEntry>& ids, const std::vector<TLanguageFile>& languages,
+                           const std::vector<std::vector<std::string>>& texts)
+{
+    std::ostringstream out;
+    out << "; Written by tools/textgen from the .po files in texts/: the installer's texts.\n";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!IsInstallerText(ids[i]))
+            continue;
+        for (std::size_t language = 0; language < languages.size(); ++language)
+            out << "LangString " << ids[i].Context << ' ' << NsisLanguage(languages[language].Code) << ' '
+                << NsisLiteral(texts[language][i]) << '\n';
+    }
+    return out.str();
+}
+
 // Unchanged files keep their time, so a build after an unrelated change recompiles nothing.
 bool WriteIfChanged(const std::string& path, const std::string& content)
 {
@@ -183,7 +238,8 @@ int main(int argc, char* argv[])
         if (checker.Failed())
             return 1;
         if (!WriteIfChanged(outputDir + "/texts/TextIds.h", IdsHeader(ids, languages))
-            || !WriteIfChanged(outputDir + "/TextTable.cpp", TableSource(texts))) {
+            || !WriteIfChanged(outputDir + "/TextTable.cpp", TableSource(texts))
+            || !WriteIfChanged(outputDir + "/installer-texts.nsh", InstallerTexts(ids, languages, texts))) {
             std::fprintf(stderr, "textgen: cannot write into %s\n", outputDir.c_str());
             return 1;
         }
