@@ -19,7 +19,8 @@ tests/package/check-package.sh
 
 cmake --preset dev
 cmake --build --preset dev
-ctest --preset dev
+# Two at a time: the end-to-end tests are RUN_SERIAL, so each still has the machine to itself.
+ctest --preset dev -j2
 
 # Windows: the x86_64 build with its unit tests under Wine, the i686 build (inspected
 # only: 32-bit code cannot run here), the packages, then the end-to-end tests under Wine.
