@@ -301,7 +301,8 @@ std::string TNestedCompositor::Start()
     switch (FCompositor) {
     case TCompositor::Mutter:
     case TCompositor::Kwin: {
-        FSession.emplace(TDesktop::KwinX11, FXvfb, FRoot);
+        // The same session bus and settings folders as the desktop's X11 row.
+        FSession.emplace(FCompositor == TCompositor::Mutter ? TDesktop::MutterX11 : TDesktop::KwinX11, FXvfb, FRoot);
         std::filesystem::create_directories(RuntimeDir());
         std::filesystem::permissions(RuntimeDir(), std::filesystem::perms::owner_all);
         if (!FSession->StartSessionBus()) {
