@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The core (lightbar/, toolkit/, texts/) is plain C++: outside the files named for a platform
+# The core (lightbar/, artwork/, toolkit/, texts/) is plain C++: outside the files named for a platform
 # (*Posix.cpp, *Win32.cpp) it includes only the C++ standard library and its own headers,
 # so that every host builds it unchanged and no platform call hides in the window's logic.
 #   core-includes.sh [SOURCE_DIR]
@@ -10,12 +10,12 @@ standard='algorithm|array|atomic|bit|cassert|cerrno|charconv|chrono|cmath|compar
 
 # One pass over every file: each include line as "file: header", then everything that is
 # neither the core's own nor the standard library's.
-files=$(find lightbar toolkit texts \( -name '*.h' -o -name '*.cpp' \) ! -name '*Posix.cpp' ! -name '*Win32.cpp' | sort)
+files=$(find lightbar artwork toolkit texts \( -name '*.h' -o -name '*.cpp' \) ! -name '*Posix.cpp' ! -name '*Win32.cpp' | sort)
 offenders=$(grep -HE '^[[:space:]]*#[[:space:]]*include' $files |
   sed -E 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1: \2/' |
-  grep -vE ": (lightbar/|toolkit/|texts/)" | grep -vE ": ($standard)\$" || true)
+  grep -vE ": (lightbar/|artwork/|toolkit/|texts/)" | grep -vE ": ($standard)\$" || true)
 if [ -n "$offenders" ]; then
   sed -E 's/: (.*)$/: includes <\1>, which is not the C++ standard library/' <<<"$offenders"
   exit 1
 fi
-echo "lightbar/, toolkit/ and texts/ include only the standard library outside their platform files"
+echo "lightbar/, artwork/, toolkit/ and texts/ include only the standard library outside their platform files"
