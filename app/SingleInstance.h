@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InstanceName.h"
+#include "lightbar/InstanceName.h"
 
 #include <string>
 

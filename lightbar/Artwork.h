@@ -23,7 +23,7 @@ inline constexpr int CloseBoxImageCount = 1;
 
 // The scales besides 1 whose pictures the generator draws ahead and the program carries, as
 // "lamps@2x.png" and so on: the steps desktops offer (125 % to 200 %, and 300 %) start as fast
-// as 1x does. At any other scale the host draws them at start-up with the generator's code,
+// as 1x does. At any other scale the host draws them at start-up with the artwork layer's code,
 // which adds some tens of milliseconds to the start.
 struct TShippedScale {
     double Scale;

@@ -1,7 +1,7 @@
 #include "qthost/Resources.h"
 
 #include "toolkit/Exception.h"
-#include "tools/artgen/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include <cstring>
 #include <string>

@@ -19,7 +19,7 @@ QImage LoadResourceImage(const QString& path);
 TImageList SliceStrip(const QImage& strip, int width, int height);
 
 // The main window's pictures at a scale: those compiled in at 1 and at ShippedArtworkScales,
-// drawn now by the generator's code at any other. Throws TException when an image is missing
+// drawn now by the artwork layer's code at any other. Throws TException when an image is missing
 // or of the wrong size.
 TArtwork LoadArtwork(double scale = 1.0);
 

@@ -1,6 +1,6 @@
 #include "winapp/InstanceMutex.h"
 
-#include "app/InstanceName.h"
+#include "lightbar/InstanceName.h"
 #include "toolkit/WideTextWin32.h"
 
 TInstanceMutex::TInstanceMutex()

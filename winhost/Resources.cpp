@@ -3,7 +3,7 @@
 #include "lightbar/Layout.h"
 #include "toolkit/Exception.h"
 #include "toolkit/WideTextWin32.h"
-#include "tools/artgen/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include "winhost/WindowsApi.h"
 

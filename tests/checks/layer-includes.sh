@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Includes run one way, from the entry points down to the texts (docs/ARCHITECTURE.md): each
 # layer includes only itself and the layers the table below lets it. The core (lightbar/,
-# toolkit/, texts/) outside the files named for a platform (*Posix.cpp, *Win32.cpp) includes
-# nothing else but the C++ standard library, so that every host builds it unchanged and no
+# artwork/, toolkit/, texts/, remote/) outside the files named for a platform (*Posix.cpp,
+# *Win32.cpp) includes nothing else but the C++ standard library (and what EXTRA names), so that every host builds it unchanged and no
 # platform call hides in the window's logic. Every folder of program sources must be a layer
 # here, so a new folder or a move shows up in this table.
 #   layer-includes.sh [SOURCE_DIR]
@@ -14,18 +14,19 @@ export LAYERS='
 texts
 toolkit        texts
 lightbar       toolkit texts
+artwork        lightbar toolkit texts
 tools/textgen
-tools/artgen   lightbar toolkit texts
+tools/artgen   artwork lightbar toolkit texts
 tools/xshot    tools/artgen toolkit texts
 dialogs        lightbar toolkit texts
-qthost         dialogs lightbar toolkit texts
+qthost         dialogs artwork lightbar toolkit texts
 app            qthost dialogs lightbar toolkit texts
-winhost        lightbar toolkit texts
+winhost        artwork lightbar toolkit texts
 winapp         winhost lightbar toolkit texts
 remote         lightbar toolkit texts
 qtremote       remote
 '
-export CORE='lightbar toolkit texts remote'
+export CORE='lightbar artwork toolkit texts remote'
 # Headers beyond the standard library that one core layer may use: the remote sessions' crypto.
 export EXTRA='
 remote sodium.h
@@ -34,9 +35,6 @@ remote sodium.h
 # Crossings the table forbids that are still to be moved to a layer both sides may use.
 # This list may only shrink: an entry that no longer happens fails the check too.
 export KNOWN='
-qthost/Resources.cpp: tools/artgen/Artwork.h
-winhost/Resources.cpp: tools/artgen/Artwork.h
-winapp/InstanceMutex.cpp: app/InstanceName.h
 '
 
 export STANDARD='algorithm array atomic bit cassert cerrno charconv chrono cmath compare concepts cstddef cstdint cstdio cstdlib cstring exception filesystem fstream functional initializer_list iterator limits map memory new numbers numeric optional ranges span sstream stdexcept string string_view system_error tuple type_traits utility variant vector'

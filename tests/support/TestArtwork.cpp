@@ -1,6 +1,6 @@
 #include "tests/support/TestArtwork.h"
 
-#include "tools/artgen/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "tools/artgen/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"

@@ -5,7 +5,7 @@
 #include "tests/support/FormProbe.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestArtwork.h"
-#include "tools/artgen/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include <gtest/gtest.h>
 

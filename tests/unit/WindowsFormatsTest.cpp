@@ -1,6 +1,6 @@
 // The artwork in the Windows build's file formats, read back byte by byte.
 #include "tools/artgen/WindowsFormats.h"
-#include "tools/artgen/Artwork.h"
+#include "artwork/Artwork.h"
 
 #include <gtest/gtest.h>
 

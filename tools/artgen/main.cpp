@@ -2,7 +2,7 @@
 // command line (the build's regenerate_artwork target points it at resources/), and the
 // same pictures in the Windows build's formats into its windows/ folder.
 
-#include "tools/artgen/Artwork.h"
+#include "artwork/Artwork.h"
 #include "tools/artgen/PngWriter.h"
 #include "tools/artgen/WindowsFormats.h"
 

@@ -1,4 +1,4 @@
-#include "tools/artgen/Supersample.h"
+#include "artwork/Supersample.h"
 
 #include "toolkit/Exception.h"
 

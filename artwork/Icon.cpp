@@ -1,5 +1,5 @@
-#include "tools/artgen/Artwork.h"
-#include "tools/artgen/Supersample.h"
+#include "artwork/Artwork.h"
+#include "artwork/Supersample.h"
 
 #include "toolkit/Exception.h"
 
