@@ -19,12 +19,18 @@ using namespace TestSupport;
 namespace {
 
     fs::path ProgramUnderTest = BuiltProgram();
+    bool WithControlWindow = false;
 
 } // namespace
 
 void SetProgramUnderTest(const fs::path& executable)
 {
     ProgramUnderTest = executable;
+}
+
+void SetControlWindow(bool open)
+{
+    WithControlWindow = open;
 }
 
 bool ShowsIdleFrame(const TXvfb& display)
@@ -37,7 +43,11 @@ bool ShowsIdleFrame(const TXvfb& display)
 TAppSandbox::TAppSandbox(const TXvfb& display, int speedLevel)
     : FDisplay(display), FRun(display, TRunAs::Invoker, ProgramUnderTest)
 {
-    WriteTextFile(FRun.SettingsBesideExe(), "[Pref]\nRate=" + std::to_string(speedLevel) + "\n");
+    const TScreenSize size = display.Size();
+    const std::string controlPlace = "[Control]\nLeft=" + std::to_string(size.Width - 560) + "\nTop="
+        + std::to_string(size.Height - 400) + "\nWidth=500\nHeight=340\n";
+    WriteTextFile(FRun.SettingsBesideExe(),
+                  "[Pref]\nRate=" + std::to_string(speedLevel) + "\n" + (WithControlWindow ? controlPlace : ""));
 }
 
 TAppSandbox::~TAppSandbox()
@@ -48,7 +58,7 @@ TAppSandbox::~TAppSandbox()
 pid_t TAppSandbox::Start()
 {
     Stop();
-    FPid = FRun.Start();
+    FPid = FRun.Start(WithControlWindow ? std::vector<std::string>{"--control"} : std::vector<std::string>{});
     return FPid;
 }
 
