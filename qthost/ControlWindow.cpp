@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -102,10 +103,16 @@ TControlWindow::TControlWindow(TLightBarWindow& bar, TVislampForm& form)
     ShowSettings(state);
     ShowProgress(state);
     FForm.Subscribe(*this);
+    // Qt would wait for this window too before it ends the program.
+    FBar.WhenClosed([this] {
+        hide();
+        QCoreApplication::quit();
+    });
 }
 
 TControlWindow::~TControlWindow()
 {
+    FBar.WhenClosed({});
     FForm.Unsubscribe(*this);
 }
 
@@ -143,7 +150,7 @@ void TControlWindow::BuildWidgets()
         FColor->addItem(QIcon(QPixmap(QStringLiteral(":/%1.png").arg(QString::fromUtf8(color.PictureName.data(),
                                                                                           qsizetype(color.PictureName.size()))))),
                         QString());
-    FColor->setIconSize({LampSize, LampSize});
+    FColor->setIconSize({LampSize / 2, LampSize / 2});
     form->addRow(TextOf(TText::SettingsLampColor), FColor);
     FLampCount = new QSpinBox(this);
     form->addRow(TextOf(TText::SettingsLampCount), FLampCount);

@@ -757,4 +757,6 @@ void TLightBarWindow::closeEvent(QCloseEvent* event)
     FForm = nullptr;
     FSurface = QImage();
     event->accept();
+    if (FClosed)
+        FClosed();
 }

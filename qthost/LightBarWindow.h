@@ -46,6 +46,8 @@ public:
     // For a control window: runs a command on the form as the window's own events do (the
     // ticks owed first, an error shown in the box, the screen changes presented after).
     void RunCommand(const std::function<void()>& command);
+    // Called once the window has closed for good (the form said it may).
+    void WhenClosed(std::function<void()> closed) { FClosed = std::move(closed); }
     // A key pressed in the control window, taken as if pressed on the bar.
     void ForwardKey(QKeyEvent* event);
 
@@ -125,6 +127,7 @@ private:
 
     TFormEvents* FForm = nullptr;
     QPointer<QScreen> FChosenScreen;
+    std::function<void()> FClosed;
     std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
     // Wrapped around the form's screen pixels after FormCreate and after each FormScreenChanged.
     QImage FSurface;

@@ -19,12 +19,18 @@ using namespace TestSupport;
 namespace {
 
     fs::path ProgramUnderTest = BuiltProgram();
+    bool WithControlWindow = false;
 
 } // namespace
 
 void SetProgramUnderTest(const fs::path& executable)
 {
     ProgramUnderTest = executable;
+}
+
+void SetControlWindow(bool open)
+{
+    WithControlWindow = open;
 }
 
 bool ShowsIdleFrame(const TXvfb& display)
@@ -38,7 +44,11 @@ TAppSandbox::TAppSandbox(const TXvfb& display, int speedLevel)
     : FDisplay(display), FRun(display, TRunAs::Invoker, ProgramUnderTest)
 {
     const std::string lamps = LampCount() == 0 ? "" : "Num=" + std::to_string(LampCount()) + "\n";
-    WriteTextFile(FRun.SettingsBesideExe(), "[Pref]\nRate=" + std::to_string(speedLevel) + "\n" + lamps);
+    const TScreenSize size = display.Size();
+    const std::string controlPlace = "[Control]\nLeft=" + std::to_string(size.Width - 560) + "\nTop="
+        + std::to_string(size.Height - 400) + "\nWidth=500\nHeight=340\n";
+    WriteTextFile(FRun.SettingsBesideExe(), "[Pref]\nRate=" + std::to_string(speedLevel) + "\n" + lamps
+                                                + (WithControlWindow ? controlPlace : ""));
 }
 
 TAppSandbox::~TAppSandbox()
@@ -49,7 +59,7 @@ TAppSandbox::~TAppSandbox()
 pid_t TAppSandbox::Start()
 {
     Stop();
-    FPid = FRun.Start();
+    FPid = FRun.Start(WithControlWindow ? std::vector<std::string>{"--control"} : std::vector<std::string>{});
     return FPid;
 }
 

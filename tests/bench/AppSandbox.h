@@ -17,6 +17,10 @@ namespace Bench {
 // comparison names another build.
 void SetProgramUnderTest(const std::filesystem::path& executable);
 
+// Whether the sandboxes start the program with its control window (--control), placed on the
+// lower right of the screen, off the bar, so the bar's own pixels stay readable.
+void SetControlWindow(bool open);
+
 // True when the yellow frame of the idle bar is on the screen: the program's first frame is.
 bool ShowsIdleFrame(const TestSupport::TXvfb& display);
 

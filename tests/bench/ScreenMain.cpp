@@ -5,6 +5,9 @@
 //                     [--service S]      (first-lamp: none, portal-now, portal-late, portal-never, ...)
 //                     [--program PATH]   (another build of vislamp, to compare)
 //                     [--screen WxH]     (the private X server's size; 1920x1080 unless given)
+//                     [--control]        (the program with its control window open and live)
+//        bench_screen control [--runs N] [--seconds S] [--level L]
+//                     (CPU and steps without and with the control window, alternating in one run)
 #include "AppSandbox.h"
 #include "FirstLamp.h"
 #include "ScreenMeasures.h"
@@ -61,6 +64,8 @@ TOptions ParseOptions(int argc, char** argv)
             options.Service = argv[++i];
         else if (name == "--idle")
             options.Idle = true;
+        else if (name == "--control")
+            SetControlWindow(true);
         else if (name == "--program" && i + 1 < argc)
             SetProgramUnderTest(argv[++i]);
         else if (name == "--screen" && i + 1 < argc)
@@ -124,6 +129,32 @@ void RunSteps(const TOptions& options)
     std::printf("%s worst of %d: error_max_ms=%.3f\n", title.c_str(), options.Runs, Largest(lines["error_max_ms"]));
 }
 
+// The same measures without and with the control window, one after the other in each run, so
+// that both meet the same machine.
+void RunControl(const TOptions& options)
+{
+    const std::string level = std::to_string(options.Level);
+    std::map<bool, TFigureLines> lines;
+    for (int run = 1; run <= options.Runs; ++run)
+        for (const bool control : {false, true}) {
+            SetControlWindow(control);
+            const char* name = control ? "with control window" : "without";
+            const TCpuFigures cpu = MeasureCpu({true, options.Level}, std::chrono::seconds(options.Seconds));
+            const TStepFigures steps = MeasureSteps(options.Level, std::chrono::seconds(options.Seconds), {});
+            std::printf("control level %s run %d %s: program=%.3f%% xvfb=%.3f%% of one core; step error p50=%.3f "
+                        "p99=%.3f max=%.3f ms, mean period %.3f ms\n",
+                        level.c_str(), run, name, cpu.ProgramPercent, cpu.ServerPercent, steps.ErrorP50Ms,
+                        steps.ErrorP99Ms, steps.ErrorMaxMs, steps.MeanPeriodMs);
+            lines[control]["program_percent"].push_back(cpu.ProgramPercent);
+            lines[control]["xvfb_percent"].push_back(cpu.ServerPercent);
+            lines[control]["error_p99_ms"].push_back(steps.ErrorP99Ms);
+            lines[control]["error_max_ms"].push_back(steps.ErrorMaxMs);
+            std::fflush(stdout);
+        }
+    PrintMedians("control level " + level + " without", lines[false]);
+    PrintMedians("control level " + level + " with control window", lines[true]);
+}
+
 void RunLaunch(const TOptions& options)
 {
     TFigureLines lines;
@@ -183,6 +214,7 @@ int main(int argc, char** argv)
 {
     const std::map<std::string, std::function<void(const TOptions&)>> commands{{"cpu", RunCpu},
                                                                                {"steps", RunSteps},
+                                                                               {"control", RunControl},
                                                                                {"launch", RunLaunch},
                                                                                {"memory", RunMemory},
                                                                                {"damage", RunDamage},
@@ -191,8 +223,9 @@ int main(int argc, char** argv)
     const auto command = commands.find(options.Command);
     if (command == commands.end()) {
         std::fprintf(stderr,
-                     "usage: bench_screen cpu|steps|launch|memory|damage|first-lamp [--runs N] [--seconds S] "
-                     "[--level L] [--idle] [--read-pause-us U] [--service S] [--program PATH] [--screen WxH] [--lamps 5]\n");
+                     "usage: bench_screen cpu|steps|control|launch|memory|damage|first-lamp [--runs N] [--seconds S] "
+                     "[--level L] [--idle] [--read-pause-us U] [--service S] [--program PATH] [--screen WxH] [--lamps 5] "
+                     "[--control]\n");
         return 2;
     }
     try {
