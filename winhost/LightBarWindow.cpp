@@ -283,7 +283,9 @@ void TLightBarWindow::DeliverDueTicks()
 {
     if (FForm == nullptr)
         return;
-    const int due = FTimer->TakeDue(TTickTimer::TClock::now(), FForm->TicksUntilWork(), !FRepaintRequested);
+    const int upTo = FForm->TicksUntilWork();
+    const int due = FTimer->TakeDue(TTickTimer::TClock::now(), upTo, !FRepaintRequested);
+    FStepUnshown = FStepUnshown || due == upTo;
     for (int tick = 0; tick < due && FTimer->IsRunning() && FForm != nullptr; ++tick)
         Call([this] { FForm->TMmainTimer(); });
 }
@@ -296,6 +298,8 @@ LRESULT TLightBarWindow::OnRequestedPaint()
     FRepaintRequested = false;
     Call([this] { FForm->FormPaint(); });
     UpdateWindow(FWindow);
+    if (std::exchange(FStepUnshown, false))
+        FTimer->WorkShown(TTickTimer::TClock::now());
     // The step held for this paint, if its time has come.
     DeliverDueTicks();
     return 0;

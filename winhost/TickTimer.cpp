@@ -79,6 +79,12 @@ int TTickTimer::TakeDue(TClock::time_point now, int upTo, bool workMayGo)
     return count;
 }
 
+void TTickTimer::WorkShown(TClock::time_point now)
+{
+    if (FRunning && now >= FOrigin)
+        FLastWorkReleased = std::max<std::int64_t>(FLastWorkReleased, (now - FOrigin) / Period);
+}
+
 std::int64_t TTickTimer::ReleaseOf(std::int64_t work) const
 {
     return std::max(work, FLastWorkReleased + ((work - FLastWork) * 3 + 3) / 4);

@@ -93,6 +93,10 @@ TEST(TickTimerTest, AHeldStepWaitsForItsTurnWithTheTicksBeforeItDelivered)
     EXPECT_EQ(timer.TakeDue(Origin + 46ms, 1, false), 0);
     EXPECT_EQ(timer.TakeDue(Origin + 46ms, 1, true), 1);
     EXPECT_EQ(timer.LastWorkDue(), Origin + 40ms);
+    // Shown only at 67 ms: the step of tick 8, due at 80, is held until three ticks after that.
+    timer.WorkShown(Origin + 67ms);
+    EXPECT_EQ(timer.TakeDue(Origin + 85ms, 4), 3);
+    EXPECT_EQ(timer.TakeDue(Origin + 90ms, 1), 1);
 }
 
 TEST(TickTimerTest, AStallLongerThanTheCatchUpLetsTheOlderTicksGoAndKeepsTheGrid)
