@@ -276,12 +276,16 @@ LRESULT TLightBarWindow::OnTick()
 
 // On a busy machine a tick message waits in the queue past the next period, and no second one
 // is posted meanwhile: the ticks due since are delivered together, up to the next that does
-// work, and those after it with the next message, so that each step is still painted.
+// work, and those after it with the next message, so that each step is still painted. A step
+// waits while the last one's paint is still queued: it would change the pixels before they
+// were shown, and a lamp of the sweep would never light.
 void TLightBarWindow::DeliverDueTicks()
 {
     if (FForm == nullptr)
         return;
-    const int due = FTimer->TakeDue(TTickTimer::TClock::now(), FForm->TicksUntilWork());
+    const int upTo = FForm->TicksUntilWork();
+    const int due = FTimer->TakeDue(TTickTimer::TClock::now(), upTo, !FRepaintRequested);
+    FStepUnshown = FStepUnshown || due == upTo;
     for (int tick = 0; tick < due && FTimer->IsRunning() && FForm != nullptr; ++tick)
         Call([this] { FForm->TMmainTimer(); });
 }
@@ -290,9 +294,14 @@ void TLightBarWindow::DeliverDueTicks()
 // next tick message is often there already, so a step would reach the screen only with the next.
 LRESULT TLightBarWindow::OnRequestedPaint()
 {
+    DeliverDueTicks();
     FRepaintRequested = false;
-    Dispatch([this] { FForm->FormPaint(); });
+    Call([this] { FForm->FormPaint(); });
     UpdateWindow(FWindow);
+    if (std::exchange(FStepUnshown, false))
+        FTimer->WorkShown(TTickTimer::TClock::now());
+    // The step held for this paint, if its time has come.
+    DeliverDueTicks();
     return 0;
 }
 

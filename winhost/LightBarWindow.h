@@ -111,6 +111,8 @@ private:
     TFormEvents* FForm = nullptr;
     std::unique_ptr<TTickTimer> FTimer;
     bool FRepaintRequested = false;
+    // A step was given out whose pixels the next paint shows.
+    bool FStepUnshown = false;
     bool FErrorShown = false;
     bool FLeftPressed = false;
     int FButtonsHeld = 0;

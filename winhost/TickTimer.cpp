@@ -56,7 +56,7 @@ void TTickTimer::Start(TClock::time_point now)
     FRunning = SetWaitableTimer(FTimer, &due, TickMilliseconds, nullptr, nullptr, FALSE) != 0;
 }
 
-int TTickTimer::TakeDue(TClock::time_point now, int upTo)
+int TTickTimer::TakeDue(TClock::time_point now, int upTo, bool workMayGo)
 {
     if (!FRunning || now < FOrigin)
         return 0;
@@ -69,7 +69,7 @@ int TTickTimer::TakeDue(TClock::time_point now, int upTo)
     // sooner than three quarters of its ticks after that one: a late sweep catches up a third
     // faster than it runs, and every lamp stays lit long enough to be seen.
     const std::int64_t work = FTaken + upTo;
-    if (count == upTo && due < ReleaseOf(work))
+    if (count == upTo && (!workMayGo || due < ReleaseOf(work)))
         --count;
     if (count == upTo) {
         FLastWork = work;
@@ -77,6 +77,12 @@ int TTickTimer::TakeDue(TClock::time_point now, int upTo)
     }
     FTaken += count;
     return count;
+}
+
+void TTickTimer::WorkShown(TClock::time_point now)
+{
+    if (FRunning && now >= FOrigin)
+        FLastWorkReleased = std::max<std::int64_t>(FLastWorkReleased, (now - FOrigin) / Period);
 }
 
 std::int64_t TTickTimer::ReleaseOf(std::int64_t work) const

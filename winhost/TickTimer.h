@@ -39,8 +39,13 @@ public:
     // tick message, so that a late window catches up one step at a time, each step three
     // quarters of its period after the last at the soonest. The ticks keep to a grid from
     // Start, however late they are handled, and so does the catch-up: a step is held until a
-    // tick of the grid, which is when the tick messages come.
-    int TakeDue(TClock::time_point now, int upTo);
+    // tick of the grid, which is when the tick messages come. While workMayGo is false the tick
+    // that does work is held too (the last step's pixels are still to be shown).
+    int TakeDue(TClock::time_point now, int upTo, bool workMayGo = true);
+    // The last step's pixels reached the screen now, later than the step was given out when the
+    // window was busy: the next step comes no sooner than its three quarters after this, so that
+    // its lamp is seen as long.
+    void WorkShown(TClock::time_point now);
     // While running: when the tick ticksAhead after the last one taken will be given out, if it
     // is the next that does work: when it is due, or later while a late sweep catches up.
     TClock::time_point WorkDueAfter(int ticksAhead) const { return TimeOf(ReleaseOf(FTaken + ticksAhead)); }

@@ -83,6 +83,22 @@ TEST(TickTimerTest, ALateSweepCatchesUpThoughEachMessageComesLateByADifferentAmo
     EXPECT_LE(gridTick, 64);
 }
 
+// While the last step's pixels wait to be shown, the ticks before the next step still come, and
+// the step itself once they have been.
+TEST(TickTimerTest, AHeldStepWaitsForItsTurnWithTheTicksBeforeItDelivered)
+{
+    TTickTimer timer(nullptr, WM_APP);
+    timer.Start(Origin);
+    EXPECT_EQ(timer.TakeDue(Origin + 45ms, 4, false), 3);
+    EXPECT_EQ(timer.TakeDue(Origin + 46ms, 1, false), 0);
+    EXPECT_EQ(timer.TakeDue(Origin + 46ms, 1, true), 1);
+    EXPECT_EQ(timer.LastWorkDue(), Origin + 40ms);
+    // Shown only at 67 ms: the step of tick 8, due at 80, is held until three ticks after that.
+    timer.WorkShown(Origin + 67ms);
+    EXPECT_EQ(timer.TakeDue(Origin + 85ms, 4), 3);
+    EXPECT_EQ(timer.TakeDue(Origin + 90ms, 1), 1);
+}
+
 TEST(TickTimerTest, AStallLongerThanTheCatchUpLetsTheOlderTicksGoAndKeepsTheGrid)
 {
     TTickTimer timer(nullptr, WM_APP);
