@@ -4,9 +4,24 @@
 
 #include "toolkit/IniFile.h"
 
+#include <limits>
+
 namespace {
 
 constexpr std::string_view Section = "Pref";
+constexpr std::string_view ControlSection = "Control";
+
+std::optional<TRect> ReadControlPlace(const TIniFile& ini)
+{
+    constexpr int Missing = std::numeric_limits<int>::min();
+    const int left = ini.ReadInteger(ControlSection, "Left", Missing);
+    const int top = ini.ReadInteger(ControlSection, "Top", Missing);
+    const int width = ini.ReadInteger(ControlSection, "Width", 0);
+    const int height = ini.ReadInteger(ControlSection, "Height", 0);
+    if (left == Missing || top == Missing || width <= 0 || height <= 0)
+        return std::nullopt;
+    return TRect{left, top, left + width, top + height};
+}
 
 } // namespace
 
@@ -18,6 +33,7 @@ void TVislampForm::LoadSettings()
     FLampSettings.Count = ini.ReadInteger(Section, "Num", FLampSettings.MaxCount);
     FSpeedLevel = ini.ReadInteger(Section, "Rate", DefaultSpeedLevel);
     FSession = ReadSessionSettings(ini.Profile());
+    FControlPlace = ReadControlPlace(ini);
     ApplyOverrides(FSession, FSessionOverrides);
 }
 
@@ -56,5 +72,18 @@ void TVislampForm::SaveSettings()
     ini.WriteInteger(Section, "Color", FLampSettings.Color);
     ini.WriteInteger(Section, "Num", FChosenLampCount);
     ini.WriteInteger(Section, "Rate", FSpeedLevel);
+    // A run without the control window leaves its keys as they were.
+    if (FControlPlaceKept && FControlPlace) {
+        ini.WriteInteger(ControlSection, "Left", FControlPlace->Left);
+        ini.WriteInteger(ControlSection, "Top", FControlPlace->Top);
+        ini.WriteInteger(ControlSection, "Width", FControlPlace->Width());
+        ini.WriteInteger(ControlSection, "Height", FControlPlace->Height());
+    }
     ini.UpdateFile();
+}
+
+void TVislampForm::KeepControlWindowPlace(const TRect& place)
+{
+    FControlPlace = place;
+    FControlPlaceKept = true;
 }

@@ -105,6 +105,11 @@ public:
     const TRect& ButtonRect(TMenuButton button) const { return FButtonRects[std::size_t(button)]; }
     void TakeScreenChanges(std::vector<TRect>& changes) override;
     const std::string& SettingsFileName() const { return FSettingsFileName; }
+    // Where the control window stands (logical desktop coordinates, its frame's corner and its
+    // size): read with the settings file ([Control] Left, Top, Width, Height), nothing when it
+    // has none; written at close beside the bar's own keys once a control window kept it.
+    std::optional<TRect> ControlWindowPlace() const { return FControlPlace; }
+    void KeepControlWindowPlace(const TRect& place);
     // What the command line says for this run; called before FormCreate.
     void SetSessionOverrides(const TSessionOverrides& overrides) { FSessionOverrides = overrides; }
 
@@ -230,6 +235,8 @@ protected:
     std::int64_t FSetTicks = 0;
     int FSetsDone = 0;
     std::vector<TControlObserver*> FObservers;
+    std::optional<TRect> FControlPlace;
+    bool FControlPlaceKept = false;
 
     // The screen surface: what the window shows, and the rectangles changed on it.
     TBitmap FScreen;
