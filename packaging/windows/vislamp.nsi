@@ -1,5 +1,6 @@
-; The x86_64 installer: Vislamp in Program Files, two Start-menu entries (the second starts it
-; with sound, named in the installer's language, which follows the user's display language),
+; The x86_64 installer: Vislamp in Program Files, three Start-menu entries (the second starts it
+; with sound, the third with the control window, named in the installer's language, which
+; follows the user's display language),
 ; and an uninstaller that removes exactly what was installed. The user's settings
 ; (in the user's application data folder, since Program Files is not the user's to write) are
 ; left alone. A running Vislamp is closed first, the normal way, so that it saves its settings;
@@ -31,6 +32,12 @@ LangString SoundShortcut ${LANG_GERMAN} "Vislamp mit Ton"
 LangString SoundShortcut ${LANG_DUTCH} "Vislamp met geluid"
 LangString SoundShortcut ${LANG_FRENCH} "Vislamp avec son"
 LangString SoundShortcut ${LANG_SPANISH} "Vislamp con sonido"
+LangString ControlShortcut ${LANG_ENGLISH} "Vislamp with control window"
+LangString ControlShortcut ${LANG_JAPANESE} "Vislamp (操作ウィンドウつき)"
+LangString ControlShortcut ${LANG_GERMAN} "Vislamp mit Steuerfenster"
+LangString ControlShortcut ${LANG_DUTCH} "Vislamp met bedieningsvenster"
+LangString ControlShortcut ${LANG_FRENCH} "Vislamp avec fenêtre de contrôle"
+LangString ControlShortcut ${LANG_SPANISH} "Vislamp con ventana de control"
 
 Name "Vislamp"
 OutFile "${OUTFILE}"
@@ -122,6 +129,8 @@ Section "Vislamp"
   CreateShortcut "$SMPROGRAMS\$(SoundShortcut).lnk" "$INSTDIR\vislamp.exe" "--sound"
   ; The uninstaller may run in another language: it removes the entry by the name kept here.
   WriteRegStr HKLM "${UNINSTALL_KEY}" "SoundShortcut" "$(SoundShortcut).lnk"
+  CreateShortcut "$SMPROGRAMS\$(ControlShortcut).lnk" "$INSTDIR\vislamp.exe" "--control"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "ControlShortcut" "$(ControlShortcut).lnk"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vislamp"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Vislamp developers"
@@ -144,6 +153,9 @@ Section "Uninstall"
   ${EndIf}
   Delete "$SMPROGRAMS\Vislamp.lnk"
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "SoundShortcut"
+  StrCmp $0 "" +2
+    Delete "$SMPROGRAMS\$0"
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "ControlShortcut"
   StrCmp $0 "" +2
     Delete "$SMPROGRAMS\$0"
   Delete "$INSTDIR\README.txt"
