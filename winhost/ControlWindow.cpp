@@ -183,13 +183,7 @@ void TControlWindow::UseFont()
 
 int TControlWindow::MeasureLogical(const std::wstring& text) const
 {
-    const HDC context = GetDC(FWindow);
-    const HGDIOBJ old = SelectObject(context, FFont);
-    SIZE size{};
-    GetTextExtentPoint32W(context, text.c_str(), int(text.size()), &size);
-    SelectObject(context, old);
-    ReleaseDC(FWindow, context);
-    return int((size.cx * StandardDpi + FDpi - 1) / FDpi);
+    return TextWidthAt96(FWindow, FFont, FDpi, text);
 }
 
 void TControlWindow::Place(HWND control, TRect logical) const
@@ -358,12 +352,9 @@ void TControlWindow::ControlChanged(TControlChanges changes)
 {
     if (FWindow == nullptr)
         return;
-    if (Has(changes, TControlChange::Lamp) || Has(changes, TControlChange::Settings))
-        InvalidateRect(FView, nullptr, FALSE);
-    if (!Has(changes, TControlChange::Run) && !Has(changes, TControlChange::Settings)
-        && !Has(changes, TControlChange::Progress))
-        return;
     const TControlState state = FControl.ControlState();
+    if (Has(changes, TControlChange::Lamp) || Has(changes, TControlChange::Settings))
+        InvalidateLamps(state, changes);
     if (Has(changes, TControlChange::Run) || Has(changes, TControlChange::Settings))
         ShowSettings(state, TForce::Skip);
     if (Has(changes, TControlChange::Progress) || Has(changes, TControlChange::Run))
@@ -551,8 +542,38 @@ LRESULT CALLBACK TControlWindow::ViewProcedure(HWND window, UINT message, WPARAM
     }
 }
 
-// The row spread over the view's width, one cell per lamp with a gap of a quarter cell, the lit
-// one in its colour; drawn off screen and put in one piece, so it never flickers.
+// The row spread over the view's width, one cell per lamp with a gap of a quarter cell.
+RECT TControlWindow::ViewCell(const RECT& area, int lamp, int count) const
+{
+    const int inset = ScaleOfDpi(FDpi).ToDevice(4);
+    const int top = ScaleOfDpi(FDpi).ToDevice(6);
+    const double pitch = double(area.right - 2 * inset) / std::max(count, 1);
+    const int cell = std::max(1, int(pitch * 0.75));
+    const int left = inset + int(lamp * pitch + (pitch - cell) / 2);
+    return {left, top, left + cell, area.bottom - top};
+}
+
+// A step repaints the cell that went dark and the one that lit; a new row or colour, all of it.
+void TControlWindow::InvalidateLamps(const TControlState& state, TControlChanges changes)
+{
+    if (Has(changes, TControlChange::Settings) || state.LampCount != FViewCount) {
+        InvalidateRect(FView, nullptr, FALSE);
+    } else if (state.LitLamp != FViewLit) {
+        RECT area{};
+        GetClientRect(FView, &area);
+        for (const int lamp : {FViewLit, state.LitLamp}) {
+            if (lamp < 0)
+                continue;
+            const RECT cell = ViewCell(area, lamp, state.LampCount);
+            InvalidateRect(FView, &cell, FALSE);
+        }
+    }
+    FViewLit = state.LitLamp;
+    FViewCount = state.LampCount;
+}
+
+// What the update region covers: black, and the cells in it, the lit one in its colour. Each
+// paint reads the state afresh, so a view that fell behind shows the bar as it is now.
 void TControlWindow::PaintView(HWND view) const
 {
     const TControlState state = FControl.ControlState();
@@ -560,30 +581,17 @@ void TControlWindow::PaintView(HWND view) const
     const HDC context = BeginPaint(view, &paint);
     RECT area{};
     GetClientRect(view, &area);
-    const int width = int(area.right);
-    const int height = int(area.bottom);
-    const HDC memory = CreateCompatibleDC(context);
-    const HBITMAP bitmap = CreateCompatibleBitmap(context, std::max(width, 1), std::max(height, 1));
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const int count = std::max(state.LampCount, 1);
-    const int inset = ScaleOfDpi(FDpi).ToDevice(4);
-    const double pitch = double(width - 2 * inset) / count;
-    const int cell = std::max(1, int(pitch * 0.75));
-    const int top = ScaleOfDpi(FDpi).ToDevice(6);
+    FillRect(context, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     const HBRUSH unlit = CreateSolidBrush(UnlitCell);
     const HBRUSH lit = CreateSolidBrush(IsLampColor(state.Color) ? ColorRef(LampColors[std::size_t(state.Color)].Rim)
                                                                  : RGB(255, 255, 255));
     for (int i = 0; i < state.LampCount; ++i) {
-        const int left = inset + int(i * pitch + (pitch - cell) / 2);
-        const RECT rect{left, top, left + cell, height - top};
-        FillRect(memory, &rect, i == state.LitLamp ? lit : unlit);
+        const RECT cell = ViewCell(area, i, state.LampCount);
+        RECT shown{};
+        if (IntersectRect(&shown, &cell, &paint.rcPaint))
+            FillRect(context, &cell, i == state.LitLamp ? lit : unlit);
     }
-    BitBlt(context, 0, 0, width, height, memory, 0, 0, SRCCOPY);
     DeleteObject(lit);
     DeleteObject(unlit);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     EndPaint(view, &paint);
 }

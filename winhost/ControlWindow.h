@@ -63,6 +63,8 @@ private:
     LRESULT OnClose();
     LRESULT OnNcDestroy();
     void PaintView(HWND view) const;
+    RECT ViewCell(const RECT& area, int lamp, int count) const;
+    void InvalidateLamps(const TControlState& state, TControlChanges changes);
 
     void CreateControls();
     HWND AddControl(const wchar_t* className, const std::wstring& text, DWORD style, int id);
@@ -88,6 +90,10 @@ private:
     TControl& FControl;
     HWND FWindow = nullptr;
     HWND FView = nullptr;
+    // The lit lamp the view was last told of, and the row's count then: a step repaints the cell
+    // that went dark and the one that lit, not the whole view.
+    int FViewLit = -1;
+    int FViewCount = 0;
     HWND FStartStop = nullptr;
     HWND FSpeedLabel = nullptr;
     HWND FSpeed = nullptr;
