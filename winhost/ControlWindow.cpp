@@ -559,14 +559,15 @@ void TControlWindow::InvalidateLamps(const TControlState& state, TControlChanges
     if (Has(changes, TControlChange::Settings) || state.LampCount != FViewCount) {
         InvalidateRect(FView, nullptr, FALSE);
     } else if (state.LitLamp != FViewLit) {
+        // One call for both: each is a request to the window system, and the cells are neighbours.
         RECT area{};
         GetClientRect(FView, &area);
+        RECT changed{};
         for (const int lamp : {FViewLit, state.LitLamp}) {
-            if (lamp < 0)
-                continue;
-            const RECT cell = ViewCell(area, lamp, state.LampCount);
-            InvalidateRect(FView, &cell, FALSE);
+            const RECT cell = lamp >= 0 ? ViewCell(area, lamp, state.LampCount) : RECT{};
+            UnionRect(&changed, &changed, &cell);
         }
+        InvalidateRect(FView, &changed, FALSE);
     }
     FViewLit = state.LitLamp;
     FViewCount = state.LampCount;

@@ -117,14 +117,19 @@ void Report(int level, const std::vector<double>& intervals)
                 *std::max_element(intervals.begin(), intervals.end()));
 }
 
-// Ctrl+S until the sweep shows: a window just painted may not have the keyboard yet.
+bool SweepShows(const TXvfb& xvfb)
+{
+    return !LitLamps(xvfb.Row(Layout::FullRow().CentreY(), 0, 1920), Layout::FullRow()).empty();
+}
+
+// Ctrl+S until the sweep shows: a window just painted may not have the keyboard yet. Each press
+// is given a few seconds to show, so that a slow start is not stopped again by the next.
 void StartSweep(const TXvfb& xvfb)
 {
-    for (int attempt = 0;
-         attempt < 50 && LitLamps(xvfb.Row(Layout::FullRow().CentreY(), 0, 1920), Layout::FullRow()).empty();
-         ++attempt) {
+    for (int attempt = 0; attempt < 10 && !SweepShows(xvfb); ++attempt) {
         xvfb.TypeKey(XK_s, TModifier::Control);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int wait = 0; wait < 25 && !SweepShows(xvfb); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }
 
