@@ -2,6 +2,7 @@
 #include "app/ActivationServer.h"
 #include "app/SingleInstance.h"
 #include "lightbar/VislampForm.h"
+#include "qthost/ControlWindow.h"
 #include "qthost/LightBarWindow.h"
 #include "qthost/Resources.h"
 #include "qthost/TerminationSignals.h"
@@ -31,6 +32,19 @@ std::vector<std::string> DesktopLanguages()
     return languages;
 }
 
+// --screen N as the system lists the screens, from 1; else the first that is not the primary
+// one; with one screen, that one.
+QScreen* ChooseBarScreen(int number)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (number >= 1 && number <= screens.size())
+        return screens[number - 1];
+    for (QScreen* screen : screens)
+        if (screen != QGuiApplication::primaryScreen())
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
 // The form and its window live only while the event loop runs, so an error box
 // shown after a failure appears with the window already gone.
 void RunMainWindow(QApplication& application, const TSingleInstance& instance, const TCommandLine& commandLine)
@@ -38,13 +52,19 @@ void RunMainWindow(QApplication& application, const TSingleInstance& instance, c
     const std::string settingsFileName = SettingsFileName(QCoreApplication::applicationDirPath().toStdString());
     // Before the window exists: its menu is laid out for its captions.
     UseLanguage(ChooseRunLanguage(commandLine, settingsFileName, DesktopLanguages()));
+    const bool withControl = ControlWindowWanted(commandLine, settingsFileName);
     TLightBarWindow window;
+    if (withControl)
+        window.ShowOnScreen(ChooseBarScreen(commandLine.Screen));
     TVislampForm form(window, LoadArtwork(window.ScreenScale()), settingsFileName);
     form.SetSessionOverrides(commandLine.Overrides);
     // Before the window shows: a signal that comes while it opens waits in the pipe
     // and closes the window, settings written, as soon as the loop runs.
     TTerminationSignals terminationSignals(window);
     window.Open(form);
+    std::optional<TControlWindow> control;
+    if (withControl)
+        control.emplace(window, form).ShowInItsPlace();
     TActivationServer activation(window, QString::fromLocal8Bit(instance.SocketPath()));
     application.exec();
 }

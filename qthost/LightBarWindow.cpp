@@ -53,6 +53,22 @@ TLightBarWindow::TLightBarWindow(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void TLightBarWindow::ShowOnScreen(QScreen* screen)
+{
+    FChosenScreen = screen;
+}
+
+// The primary screen, unless the bar was given another one that is still there.
+QScreen* TLightBarWindow::BarScreen() const
+{
+    return FChosenScreen ? FChosenScreen.data() : QGuiApplication::primaryScreen();
+}
+
+void TLightBarWindow::RunCommand(const std::function<void()>& command)
+{
+    Dispatch(command);
+}
+
 void TLightBarWindow::Open(TFormEvents& form)
 {
     FForm = &form;
@@ -60,6 +76,8 @@ void TLightBarWindow::Open(TFormEvents& form)
     FForm->FormCreate();
     WrapSurface();
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { QueueScreenCheck(); });
+    // A chosen screen unplugged: the bar goes to the primary one.
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { QueueScreenCheck(); });
     WatchPrimaryScreen();
     // Full screen the platform's way: a window manager or a compositor then keeps it over the
     // panels and on exactly that screen. Without a window manager the geometry does it.
@@ -82,7 +100,7 @@ void TLightBarWindow::WrapSurface()
 void TLightBarWindow::WatchPrimaryScreen()
 {
     disconnect(FPrimaryGeometryWatch);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = BarScreen())
         FPrimaryGeometryWatch = connect(screen, &QScreen::geometryChanged, this, [this] { QueueScreenCheck(); });
 }
 
@@ -105,7 +123,7 @@ void TLightBarWindow::QueueScreenCheck()
 
 void TLightBarWindow::FollowPrimaryScreen()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = BarScreen();
     if (FForm == nullptr || screen == nullptr || screen->geometry() == FCoveredScreen)
         return;
     // The form is inside the call that opened the dialog: it lays out anew once that is over.
@@ -128,7 +146,7 @@ void TLightBarWindow::FollowPrimaryScreen()
 
 void TLightBarWindow::CoverPrimaryScreen()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = BarScreen();
     FCoveredScreen = screen->geometry();
     const bool fullScreen = isFullScreen();
     // A window manager keeps a full-screen window where it was: it is let go, moved, and made
@@ -251,7 +269,7 @@ void TLightBarWindow::TakeBackFocus()
 
 TSize TLightBarWindow::ScreenSize() const
 {
-    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize size = BarScreen()->geometry().size();
     return {size.width(), size.height()};
 }
 
@@ -270,7 +288,7 @@ std::span<std::uint32_t> TLightBarWindow::ScreenPixels(TSize size)
 // Qt's device pixel ratio of the screen: the surface is drawn at the display's resolution.
 double TLightBarWindow::ScreenScale() const
 {
-    return QGuiApplication::primaryScreen()->devicePixelRatio();
+    return BarScreen()->devicePixelRatio();
 }
 
 TArtwork TLightBarWindow::ArtworkAt(double scale)
@@ -443,7 +461,7 @@ void TLightBarWindow::PlayPendingCue()
 {
     if (!FPendingCue)
         return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = BarScreen();
     const double refreshHz = screen != nullptr && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
     const auto halfRefresh = std::chrono::microseconds(std::lround(500000.0 / refreshHz));
     FAudio.Play(FPendingCue->Side, FPendingCue->Tone, THostAudio::TClock::now() + halfRefresh);
@@ -686,6 +704,11 @@ void TLightBarWindow::leaveEvent(QEvent*)
 }
 
 void TLightBarWindow::keyPressEvent(QKeyEvent* event)
+{
+    ForwardKey(event);
+}
+
+void TLightBarWindow::ForwardKey(QKeyEvent* event)
 {
     if (IsModifierKey(event->key()))
         return;

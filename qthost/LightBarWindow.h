@@ -13,8 +13,11 @@
 #include "qthost/X11WindowManager.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +39,15 @@ public:
     // workspace, as when a second copy of the program starts. startupToken: that copy's
     // XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID, empty when it had none.
     void Activate(const QString& startupToken = {});
+    // Before Open: the bar covers this screen instead of the primary one, for as long as it is
+    // there. The form's screen (ScreenSize, ScreenScale) is then that one.
+    void ShowOnScreen(QScreen* screen);
+    QScreen* BarScreen() const;
+    // For a control window: runs a command on the form as the window's own events do (the
+    // ticks owed first, an error shown in the box, the screen changes presented after).
+    void RunCommand(const std::function<void()>& command);
+    // A key pressed in the control window, taken as if pressed on the bar.
+    void ForwardKey(QKeyEvent* event);
 
     TSize ScreenSize() const override;
     std::span<std::uint32_t> ScreenPixels(TSize size) override;
@@ -110,6 +122,7 @@ private:
     void AskPointer();
 
     TFormEvents* FForm = nullptr;
+    QPointer<QScreen> FChosenScreen;
     std::vector<TRect> FScreenChanges; // reused, so that presenting allocates nothing
     // Wrapped around the form's screen pixels after FormCreate and after each FormScreenChanged.
     QImage FSurface;

@@ -343,4 +343,21 @@ TEST(ControlTest, TheFileMaySwitchTheWindowOnAndTimeTheSetAndNeitherIsWritten)
     EXPECT_TRUE(ControlWindowWanted(line, ""));
 }
 
+// The control window's place is the bar's to keep: written beside its keys once a control window
+// said where it stands, and left alone by a run without one.
+TEST(ControlTest, TheControlWindowsPlaceIsKeptOnlyOnceAControlWindowGaveIt)
+{
+    TBar plain("[Control]\nLeft=-5\nTop=7\nWidth=500\nHeight=400\n");
+    EXPECT_EQ(plain.Form->ControlWindowPlace(), (TRect{-5, 7, 495, 407}));
+    const std::string untouched = plain.SavedFile();
+    EXPECT_NE(untouched.find("Left=-5"), std::string::npos);
+
+    TBar placed("[Control]\nLeft=1\nWidth=0\n");
+    EXPECT_EQ(placed.Form->ControlWindowPlace(), std::nullopt);
+    placed.Form->KeepControlWindowPlace({100, 50, 600, 450});
+    const std::string saved = placed.SavedFile();
+    for (const char* key : {"Left=100", "Top=50", "Width=500", "Height=400", "Num="})
+        EXPECT_NE(saved.find(key), std::string::npos) << key;
+}
+
 } // namespace
