@@ -395,9 +395,13 @@ void TControlWindow::ShowNumber(TNumber which, int low, int high, int value, TFo
     SendMessageW(box.Arrows, UDM_SETPOS32, 0, LPARAM(value));
 }
 
-// Called with every step: a label is set only when its text changes.
+// Called with every step: the labels are made again only when what they say changes.
 void TControlWindow::ShowProgress(const TControlState& state)
 {
+    const std::array<std::int64_t, 3> shown{state.PassesDone, state.ElapsedMilliseconds / 1000, state.SetsDone};
+    if (shown == FProgressShown)
+        return;
+    FProgressShown = shown;
     SetTextIfChanged(FProgress[0], TextOf(TText::ControlPassesDone, "passes", std::to_string(state.PassesDone)));
     SetTextIfChanged(FProgress[1], TextOf(TText::ControlElapsed, "time", MinutesAndSeconds(state.ElapsedMilliseconds)));
     SetTextIfChanged(FProgress[2], TextOf(TText::ControlSetsDone, "sets", std::to_string(state.SetsDone)));

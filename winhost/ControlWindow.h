@@ -7,6 +7,7 @@
 #include "winhost/WindowsApi.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -102,6 +103,8 @@ private:
     HWND FColor = nullptr;
     HWND FSound = nullptr;
     std::array<HWND, 3> FProgress{}; // passes, elapsed, sets
+    // What they show: passes, whole seconds, sets; -1 before the first showing.
+    std::array<std::int64_t, 3> FProgressShown{-1, -1, -1};
     std::array<TNumberBox, NumberCount> FNumbers{};
     HFONT FFont = nullptr;
     int FDpi;
