@@ -4,6 +4,7 @@
 #include "toolkit/SettingsLocation.h"
 #include "toolkit/WideTextWin32.h"
 #include "winapp/InstanceMutex.h"
+#include "winhost/ControlWindow.h"
 #include "winhost/LightBarWindow.h"
 #include "winhost/Resources.h"
 
@@ -12,6 +13,7 @@
 #include <shellapi.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +53,12 @@ std::vector<std::string> DesktopLanguages()
     return languages;
 }
 
-int RunMessageLoop()
+int RunMessageLoop(TControlWindow* control)
 {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (control != nullptr && control->PreTranslate(message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -68,11 +72,16 @@ void RunMainWindow(HINSTANCE instance, const TCommandLine& commandLine)
     const std::string settingsFileName = SettingsFileName(ExecutableDirectory());
     // Before the window exists: its menu is laid out for its captions.
     UseLanguage(ChooseRunLanguage(commandLine, settingsFileName, DesktopLanguages()));
-    TLightBarWindow window(instance);
+    const bool withControl = ControlWindowWanted(commandLine, settingsFileName);
+    TLightBarWindow window(instance, {withControl, commandLine.Screen});
     TVislampForm form(window, LoadArtwork(window.ScreenScale()), settingsFileName);
     form.SetSessionOverrides(commandLine.Overrides);
     window.Open(form);
-    RunMessageLoop();
+    // Gone before the form, which it watches.
+    std::optional<TControlWindow> control;
+    if (withControl)
+        control.emplace(instance, window, form).ShowInItsPlace();
+    RunMessageLoop(control ? &*control : nullptr);
 }
 
 void ShowFatalError(const std::string& message)

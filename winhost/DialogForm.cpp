@@ -143,15 +143,7 @@ void TDialogForm::PlaceCentred()
 TMeasureText TDialogForm::Measure() const
 {
     return [this](std::string_view text) {
-        const std::wstring wide = WideFromUtf8(std::string(text));
-        const HDC context = GetDC(FDialog);
-        const HGDIOBJ old = SelectObject(context, FFont);
-        SIZE size{};
-        GetTextExtentPoint32W(context, wide.c_str(), int(wide.size()), &size);
-        SelectObject(context, old);
-        ReleaseDC(FDialog, context);
-        // Rounded up: a text must fit the control once scaled back.
-        return int((size.cx * 96 + FDpi - 1) / FDpi);
+        return TextWidthAt96(FDialog, FFont, FDpi, WideFromUtf8(std::string(text)));
     };
 }
 

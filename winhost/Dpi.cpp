@@ -2,6 +2,8 @@
 
 #include <shellscalingapi.h>
 
+#include <vector>
+
 namespace {
 
 // A function of a system library that older systems lack: null there.
@@ -57,4 +59,27 @@ RECT FrameAroundClient(RECT client, HWND window, int dpi)
     if (adjustForDpi == nullptr || !adjustForDpi(&client, style, FALSE, exStyle, UINT(dpi)))
         AdjustWindowRectEx(&client, style, FALSE, exStyle);
     return client;
+}
+
+namespace {
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
+{
+    reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+    return TRUE;
+}
+
+} // namespace
+
+HMONITOR ChooseMonitor(int number)
+{
+    std::vector<HMONITOR> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    if (number >= 1 && number <= int(monitors.size()))
+        return monitors[std::size_t(number - 1)];
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    for (const HMONITOR monitor : monitors)
+        if (monitor != primary)
+            return monitor;
+    return primary;
 }

@@ -21,3 +21,7 @@ inline TScale ScaleOfDpi(int dpi)
 
 // The window rectangle round a client rectangle, with the frame a window of that DPI has.
 RECT FrameAroundClient(RECT client, HWND window, int dpi);
+
+// Monitor number (from 1, in the system's order) when there is one, else the first monitor that
+// is not the primary one, else the primary one.
+HMONITOR ChooseMonitor(int number);

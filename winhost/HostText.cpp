@@ -52,6 +52,17 @@ HBITMAP CreateTopDownSection(HDC context, TSize size, std::uint32_t** bits)
 
 } // namespace
 
+int TextWidthAt96(HWND window, HFONT font, int dpi, const std::wstring& text)
+{
+    const HDC context = GetDC(window);
+    const HGDIOBJ old = SelectObject(context, font);
+    SIZE size{};
+    GetTextExtentPoint32W(context, text.c_str(), int(text.size()), &size);
+    SelectObject(context, old);
+    ReleaseDC(window, context);
+    return int((size.cx * 96 + dpi - 1) / dpi);
+}
+
 HFONT CreateUiFont(TFontSmoothing smoothing, int dpi)
 {
     const HDC screen = GetDC(nullptr);

@@ -14,6 +14,9 @@ enum class TFontSmoothing { Off, System };
 // The 8-point UI font: Tahoma where it is installed, else the system's message font.
 // Created for a monitor's resolution. The caller deletes it.
 HFONT CreateUiFont(TFontSmoothing smoothing, int dpi);
+// A text's width in a control font made for that DPI, in 96-DPI pixels rounded up, so that it
+// fits a control placed in them once scaled back.
+int TextWidthAt96(HWND window, HFONT font, int dpi, const std::wstring& text);
 
 // Captions in the UI font, unsmoothed as the system draws small UI text, so that every
 // glyph pixel is exactly the pen colour. Placed in logical pixels, drawn with the font made

@@ -91,15 +91,15 @@ private:
     TLightBarWindow& FWindow;
 };
 
-TLightBarWindow::TLightBarWindow(HINSTANCE instance)
-    : FInstance(instance), FMonitor(ReadPrimaryMonitor()), FText(FMonitor.Dpi)
+TLightBarWindow::TLightBarWindow(HINSTANCE instance, TBarMonitorChoice choice)
+    : FInstance(instance), FChoice(choice), FMonitor(ReadMonitor(choice)), FText(FMonitor.Dpi)
 {
     FHandCursors[0] = LoadHandCursor(instance, L"Cursor_1");
     FHandCursors[1] = LoadHandCursor(instance, L"Cursor_2");
     RegisterWindowClass(instance);
     const TSize screen = FMonitor.DeviceSize;
-    FWindow = CreateWindowExW(WS_EX_TOPMOST, ClassName, Caption, WS_POPUP, 0, 0, screen.Width, screen.Height, nullptr,
-                              nullptr, instance, nullptr);
+    FWindow = CreateWindowExW(WS_EX_TOPMOST, ClassName, Caption, WS_POPUP, FMonitor.Origin.X, FMonitor.Origin.Y,
+                              screen.Width, screen.Height, nullptr, nullptr, instance, nullptr);
     if (FWindow == nullptr)
         throw TException(TText::ErrorNoWindow);
     SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -369,8 +369,8 @@ LRESULT TLightBarWindow::OnDisplayChange()
         return 0;
     }
     FScreenChangeDeferred = false;
-    // The primary monitor is always at (0, 0): only its size and DPI matter (not a new colour depth).
-    TPrimaryMonitor monitor = ReadPrimaryMonitor();
+    // Only the monitor's place, size and DPI matter (not a new colour depth).
+    TBarMonitor monitor = ReadMonitor(FChoice);
     if (FAnnouncedDpi != 0)
         monitor.Dpi = std::exchange(FAnnouncedDpi, 0);
     if (monitor == FMonitor)
@@ -378,7 +378,8 @@ LRESULT TLightBarWindow::OnDisplayChange()
     FMonitor = monitor;
     FText.UseDpi(monitor.Dpi);
     const TSize screen = monitor.DeviceSize;
-    SetWindowPos(FWindow, nullptr, 0, 0, screen.Width, screen.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(FWindow, nullptr, monitor.Origin.X, monitor.Origin.Y, screen.Width, screen.Height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     Dispatch([this] { FForm->FormScreenChanged(); });
     InvalidateRect(FWindow, nullptr, FALSE);
     return 0;
@@ -484,9 +485,33 @@ LRESULT TLightBarWindow::OnDestroy()
     return 0;
 }
 
-TLightBarWindow::TPrimaryMonitor TLightBarWindow::ReadPrimaryMonitor()
+// The primary monitor is always at (0, 0).
+TLightBarWindow::TBarMonitor TLightBarWindow::ReadMonitor(TBarMonitorChoice choice)
 {
-    return {{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, PrimaryMonitorDpi()};
+    const HMONITOR chosen = choice.BesideControl ? ChooseMonitor(choice.Number) : nullptr;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (chosen == nullptr || !GetMonitorInfoW(chosen, &info))
+        return {{0, 0}, {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, PrimaryMonitorDpi()};
+    const RECT& area = info.rcMonitor;
+    return {{int(area.left), int(area.top)}, {int(area.right - area.left), int(area.bottom - area.top)},
+            MonitorDpi(chosen)};
+}
+
+bool TLightBarWindow::OnPrimaryMonitor() const
+{
+    return FMonitor.Origin == TPoint{0, 0};
+}
+
+bool TLightBarWindow::RunCommand(const std::function<void()>& command)
+{
+    return FDialogsOpen == 0 && FForm != nullptr && Dispatch(command);
+}
+
+void TLightBarWindow::ForwardKey(WPARAM virtualKey)
+{
+    if (FDialogsOpen == 0)
+        OnKeyDown(virtualKey);
 }
 
 // The monitor's device pixels in logical ones, to the nearest: the surface of that size at the

@@ -9,12 +9,20 @@
 #include "winhost/WindowsApi.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+// Which monitor the bar covers: the primary one, or (beside a control window) monitor Number
+// as the system lists them, from 1, else the first that is not the primary one.
+struct TBarMonitorChoice {
+    bool BesideControl = false;
+    int Number = 0;
+};
+
 // The main window on the screen: a borderless, stay-on-top popup over the primary
-// monitor, window class TVislampForm. Each window message becomes one call of the
+// monitor (or the one chosen for it), window class TVislampForm. Each window message becomes one call of the
 // form's handlers; what the window shows is the form's screen surface, nothing else.
 // The window's pixels are the monitor's device pixels; the form's coordinates are logical
 // (96-DPI) ones, at the scale of the monitor's DPI.
@@ -25,7 +33,7 @@ public:
     // Where the pointer is while it is not over the window: no rectangle of the window contains it.
     static constexpr TPoint PointerOffWindow{-1, -1};
 
-    explicit TLightBarWindow(HINSTANCE instance);
+    explicit TLightBarWindow(HINSTANCE instance, TBarMonitorChoice choice = {});
     ~TLightBarWindow() override;
     TLightBarWindow(const TLightBarWindow&) = delete;
     TLightBarWindow& operator=(const TLightBarWindow&) = delete;
@@ -34,6 +42,14 @@ public:
     // outlive the window's message handling.
     void Open(TFormEvents& form);
     HWND Handle() const { return FWindow; }
+    // The bar covers the primary monitor (alone, or with a control window on it).
+    bool OnPrimaryMonitor() const;
+
+    // A controller's command, through the same dispatch as the window's own messages; refused
+    // (false) while a dialog or box of the bar runs, as the bar's menu is then.
+    bool RunCommand(const std::function<void()>& command);
+    // A key pressed in another window of the program that the bar's shortcuts answer.
+    void ForwardKey(WPARAM virtualKey);
 
     TSize ScreenSize() const override;
     double ScreenScale() const override;
@@ -57,13 +73,14 @@ public:
 private:
     enum class TClickArming { Arm, Skip };
     class TDialogScope;
-    // The primary monitor as the window was last laid out for it.
-    struct TPrimaryMonitor {
+    // The monitor as the window was last laid out for it, in desktop device pixels.
+    struct TBarMonitor {
+        TPoint Origin;
         TSize DeviceSize;
         int Dpi = StandardDpi;
-        friend bool operator==(const TPrimaryMonitor&, const TPrimaryMonitor&) = default;
+        friend bool operator==(const TBarMonitor&, const TBarMonitor&) = default;
     };
-    static TPrimaryMonitor ReadPrimaryMonitor();
+    static TBarMonitor ReadMonitor(TBarMonitorChoice choice);
     TScale Scale() const { return ScaleOfDpi(FMonitor.Dpi); }
     TPoint LogicalPoint(LPARAM lParam) const;
 
@@ -106,7 +123,8 @@ private:
     void AnnounceNextCue();
 
     HINSTANCE FInstance;
-    TPrimaryMonitor FMonitor;
+    TBarMonitorChoice FChoice;
+    TBarMonitor FMonitor;
     HWND FWindow = nullptr;
     TFormEvents* FForm = nullptr;
     std::unique_ptr<TTickTimer> FTimer;

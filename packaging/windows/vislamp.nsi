@@ -1,5 +1,6 @@
-; The x86_64 installer: Vislamp in Program Files, two Start-menu entries (the second starts it
-; with sound, named in the installer's language, which follows the user's display language),
+; The x86_64 installer: Vislamp in Program Files, three Start-menu entries (the second starts it
+; with sound, the third with the control window, named in the installer's language, which
+; follows the user's display language),
 ; and an uninstaller that removes exactly what was installed. The user's settings
 ; (in the user's application data folder, since Program Files is not the user's to write) are
 ; left alone. A running Vislamp is closed first, the normal way, so that it saves its settings;
@@ -117,6 +118,8 @@ Section "Vislamp"
   CreateShortcut "$SMPROGRAMS\$(InstallerSoundEntry).lnk" "$INSTDIR\vislamp.exe" "--sound"
   ; The uninstaller may run in another language: it removes the entry by the name kept here.
   WriteRegStr HKLM "${UNINSTALL_KEY}" "SoundShortcut" "$(InstallerSoundEntry).lnk"
+  CreateShortcut "$SMPROGRAMS\$(InstallerControlEntry).lnk" "$INSTDIR\vislamp.exe" "--control"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "ControlShortcut" "$(InstallerControlEntry).lnk"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vislamp"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${PRODUCT_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Vislamp developers"
@@ -139,6 +142,9 @@ Section "Uninstall"
   ${EndIf}
   Delete "$SMPROGRAMS\Vislamp.lnk"
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "SoundShortcut"
+  StrCmp $0 "" +2
+    Delete "$SMPROGRAMS\$0"
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "ControlShortcut"
   StrCmp $0 "" +2
     Delete "$SMPROGRAMS\$0"
   Delete "$INSTDIR\README.txt"

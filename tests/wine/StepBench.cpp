@@ -3,6 +3,10 @@
 // the given speed levels (Rate 10: 40 ms, Rate 1: 500 ms per step; a window timer of
 // 15.6 ms would make them 62.5 and 515.6 ms).
 //   WINEPREFIX=... wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]
+// With "control": at level 10, without the control window and with it in turn (its view live,
+// the window above the bar's row), the program's CPU over the seconds given, then the steps.
+//   WINEPREFIX=... wine_step_bench control [RUNS] [SECONDS]
+#include "tests/bench/ProcessUsage.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Layout.h"
 #include "tests/support/Pixels.h"
@@ -43,11 +47,14 @@ struct TRun {
     double LaunchMs = 0;
 };
 
-TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, const fs::path& program, int level)
+TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, const fs::path& program, int level,
+                  const std::vector<std::string>& arguments = {})
 {
     fs::create_directories(folder);
     fs::copy_file(program, folder / "vislamp.exe", fs::copy_options::overwrite_existing);
-    std::ofstream(folder / "Vislamp.ini") << "[Pref]\nRate=" << level << "\n";
+    // A control window, when there is one, stands above the bar's row and clear of the probes.
+    std::ofstream(folder / "Vislamp.ini") << "[Pref]\nRate=" << level
+                                          << "\n[Control]\nLeft=20\nTop=40\nWidth=520\nHeight=400\n";
     std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin",
                                          "LANG=C.UTF-8",
                                          "DISPLAY=" + xvfb.DisplayName(),
@@ -56,7 +63,9 @@ TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, const fs::path& pro
                                          std::string("HOME=") + std::getenv("HOME")};
     const Clock::time_point start = Clock::now();
     TRun run;
-    run.Pid = SpawnChild({{"wine", (folder / "vislamp.exe").string()}, environment, "/dev/null"});
+    std::vector<std::string> command{"wine", (folder / "vislamp.exe").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    run.Pid = SpawnChild({command, environment, "/dev/null"});
     // The root is white until the window paints its first picture.
     while (xvfb.PixelAt(960, 20) != 0x000000 && Clock::now() - start < std::chrono::seconds(60)) {}
     run.LaunchMs = Milliseconds(Clock::now() - start);
@@ -109,12 +118,13 @@ int StepsBetween(int fromPlace, int lamp, int& toPlace)
 
 // The mean period is the span over the steps the sweep made in it, counted from the lamps'
 // places, so that a step the reader did not see (the reader or the window descheduled) is not
-// taken for a long one; the intervals of steps seen one after the other give the rest.
-void Report(int level, const std::vector<TChange>& changes)
+// taken for a long one; the intervals of steps seen one after the other give the rest. Returns
+// the p99 of those intervals.
+double Report(int level, const std::vector<TChange>& changes)
 {
     if (changes.size() < 3) {
         std::printf("level %d: too few steps seen\n", level);
-        return;
+        return 0;
     }
     // The direction at the first change is the one that makes the second the nearer step.
     int place = changes[0].Lamp;
@@ -136,6 +146,7 @@ void Report(int level, const std::vector<TChange>& changes)
     std::printf("level %d: %ld steps (%ld not seen), mean %.2f ms (%+.2f %%), p99 %.2f ms, min %.2f ms, max %.2f ms\n",
                 level, steps, steps - long(changes.size() - 1), mean, 100 * (mean - nominal) / nominal, p99,
                 intervals.empty() ? 0 : intervals.front(), intervals.empty() ? 0 : intervals.back());
+    return p99;
 }
 
 void ReportLoad(const char* when)
@@ -146,17 +157,93 @@ void ReportLoad(const char* when)
     std::printf("load average %s: %s\n", when, load.c_str());
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+bool SweepShows(const TXvfb& xvfb)
+{
+    return !LitLamps(xvfb.Row(Layout::FullRow().CentreY(), 0, 1920), Layout::FullRow()).empty();
+}
+
+// Ctrl+S until the sweep shows: a window just painted may not have the keyboard yet. Each press
+// is given a few seconds to show, so that a slow start is not stopped again by the next.
+void StartSweep(const TXvfb& xvfb)
+{
+    for (int attempt = 0; attempt < 10 && !SweepShows(xvfb); ++attempt) {
+        xvfb.TypeKey(XK_s, TModifier::Control);
+        for (int wait = 0; wait < 25 && !SweepShows(xvfb); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+void Stop(const TRun& run)
+{
+    kill(run.Pid, SIGKILL);
+    waitpid(run.Pid, nullptr, 0);
+}
+
+int RunSteps(int steps, const fs::path& folder, const fs::path& program)
+{
+    for (const auto& [level, count] : {std::pair{10, steps}, std::pair{1, std::max(steps / 12, 10)}}) {
+        TXvfb xvfb;
+        xvfb.MovePointer(960, 810);
+        const TRun run = StartAtLevel(xvfb, folder, program, level);
+        std::printf("level %d: launch to first frame %.0f ms\n", level, run.LaunchMs);
+        StartSweep(xvfb);
+        ReportLoad("before");
+        Report(level, StepChanges(xvfb, count));
+        ReportLoad("after");
+        Stop(run);
+    }
+    return 0;
+}
+
+// Without and with the control window in turn, each run: the CPU measured while nothing reads
+// the screen, then the steps timed from it.
+int RunControl(int runs, int seconds, const fs::path& folder)
+{
+    std::vector<double> cpu[2];
+    std::vector<double> p99[2];
+    for (int run = 1; run <= runs; ++run) {
+        for (const bool control : {false, true}) {
+            TXvfb xvfb;
+            xvfb.MovePointer(960, 810);
+            const TRun started = StartAtLevel(xvfb, folder, VISLAMP_WINDOWS_EXE, 10,
+                                              control ? std::vector<std::string>{"--control"} : std::vector<std::string>{});
+            StartSweep(xvfb);
+            std::this_thread::sleep_for(std::chrono::seconds(1)); // past the start's own work
+            const Bench::TCpuTime before = Bench::ReadCpuTime(started.Pid);
+            const Clock::time_point start = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            const Bench::TCpuTime after = Bench::ReadCpuTime(started.Pid);
+            const double percent = 100 * double(after.Nanoseconds - before.Nanoseconds) / 1e9
+                / std::chrono::duration<double>(Clock::now() - start).count();
+            std::printf("run %d level 10 control window %s: program %.3f %% of one core over %d s; ", run,
+                        control ? "on " : "off", percent, seconds);
+            cpu[control].push_back(percent);
+            p99[control].push_back(Report(10, StepChanges(xvfb, 250)));
+            std::fflush(stdout);
+            Stop(started);
+        }
+    }
+    std::printf("level 10 median of %d: CPU without %.3f %%, with %.3f %%, with - without %+.3f %% of one core; "
+                "step p99 without %.2f ms, with %.2f ms\n",
+                runs, Median(cpu[0]), Median(cpu[1]), Median(cpu[1]) - Median(cpu[0]), Median(p99[0]), Median(p99[1]));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (std::getenv("WINEPREFIX") == nullptr || std::getenv("HOME") == nullptr) {
-        std::fprintf(stderr, "usage: WINEPREFIX=PREFIX wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]\n");
+        std::fprintf(stderr, "usage: WINEPREFIX=PREFIX wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]\n"
+                             "       WINEPREFIX=PREFIX wine_step_bench control [RUNS] [SECONDS]\n");
         return 2;
     }
-    const int steps = argc > 1 ? std::atoi(argv[1]) : 250;
-    // Another build of the program, to compare with in the same minutes.
-    const fs::path program = argc > 2 ? fs::path(argv[2]) : fs::path(VISLAMP_WINDOWS_EXE);
     // A folder of its own: another run of the benchmark may be going on beside this one.
     std::string folderTemplate = (fs::temp_directory_path() / "vislamp-step-bench-XXXXXX").string();
     if (mkdtemp(folderTemplate.data()) == nullptr) {
@@ -164,24 +251,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path folder = folderTemplate;
-    for (const auto& [level, count] : {std::pair{10, steps}, std::pair{1, std::max(steps / 12, 10)}}) {
-        TXvfb xvfb;
-        xvfb.MovePointer(960, 810);
-        const TRun run = StartAtLevel(xvfb, folder, program, level);
-        std::printf("level %d: launch to first frame %.0f ms\n", level, run.LaunchMs);
-        // Ctrl+S until the sweep shows: a window just painted may not have the keyboard yet.
-        for (int attempt = 0;
-             attempt < 50 && LitLamps(xvfb.Row(Layout::FullRow().CentreY(), 0, 1920), Layout::FullRow()).empty();
-             ++attempt) {
-            xvfb.TypeKey(XK_s, TModifier::Control);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        ReportLoad("before");
-        Report(level, StepChanges(xvfb, count));
-        ReportLoad("after");
-        kill(run.Pid, SIGKILL);
-        waitpid(run.Pid, nullptr, 0);
-    }
+    const bool control = argc > 1 && std::string(argv[1]) == "control";
+    // Another build of the program, to compare with in the same minutes.
+    const fs::path program = argc > 2 ? fs::path(argv[2]) : fs::path(VISLAMP_WINDOWS_EXE);
+    const int result = control ? RunControl(argc > 2 ? std::atoi(argv[2]) : 5, argc > 3 ? std::atoi(argv[3]) : 10, folder)
+                               : RunSteps(argc > 1 ? std::atoi(argv[1]) : 250, folder, program);
     fs::remove_all(folder);
-    return 0;
+    return result;
 }

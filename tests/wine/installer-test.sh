@@ -66,6 +66,7 @@ installed="$drive/Program Files/Vislamp"
 menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs"
 shortcut="$menu/Vislamp.lnk"
 sound_shortcut="$menu/Vislamp with sound.lnk"
+control_shortcut="$menu/Vislamp with control window.lnk"
 settings="$drive/users/nobody/AppData/Roaming/Vislamp/Vislamp.ini"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vislamp'
 
@@ -76,6 +77,7 @@ for file in vislamp.exe README.txt LICENSE.txt uninstall.exe; do
 done
 test -f "$shortcut" || fail "no Start-menu entry"
 test -f "$sound_shortcut" || fail "no Start-menu entry with sound"
+test -f "$control_shortcut" || fail "no Start-menu entry with the control window"
 as_user wine reg query "$key" /v DisplayName 2>/dev/null | grep -q Vislamp || fail "no uninstall entry"
 
 chown -R root:root "$installed"
@@ -169,6 +171,7 @@ as_user timeout 120 wineserver --wait
 wait_for 20 test ! -e "$installed" || fail "the installed folder is still there"
 test ! -e "$shortcut" || fail "the Start-menu entry is still there"
 test ! -e "$sound_shortcut" || fail "the Start-menu entry with sound is still there"
+test ! -e "$control_shortcut" || fail "the Start-menu entry with the control window is still there"
 if as_user wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
 test -f "$settings" || fail "the uninstaller removed the user's settings"
 tr -d '\r' <"$settings" | grep -qx 'Pos=515' || fail "the copy closed by the uninstaller did not write its settings"
