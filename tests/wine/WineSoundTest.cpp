@@ -68,6 +68,12 @@ namespace {
         // Five lamps at 40 ms a step: an end every 160 ms.
         ASSERT_TRUE(WaitUntil([&] { return sound.Tones().size() >= 6; }, 20s)) << sound.Tones().size() << " tones";
         FXvfb.TypeKey(XK_s, TModifier::Control);
+        // The stop counts from when the window shows it: on a busy machine the key may be
+        // handled well after it was typed, and the tones until then are the sweep's own.
+        const Layout::TLampRow row = Layout::FiveLampRow();
+        ASSERT_TRUE(WaitForScreen({0, row.BarTop, FXvfb.Size().Width, Layout::BarHeight},
+                                  [&](const TScreenImage& image) { return LitLamps(image, row).empty(); }))
+            << "the sweep never stopped";
         const long stoppedAt = sound.RecordedFrames();
         // The recorder runs in real time: wait until it holds most of a second more.
         ASSERT_TRUE(WaitUntil([&] { return sound.RecordedFrames() >= stoppedAt + SoundSampleRate * 8 / 10; }, 10s));
