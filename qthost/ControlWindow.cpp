@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -70,20 +71,37 @@ QSize TBarView::sizeHint() const
 }
 
 // The row spread over the view's width, one cell per lamp with a gap of a quarter cell.
-void TBarView::paintEvent(QPaintEvent*)
+QRect TBarView::CellRect(int lamp, int count) const
+{
+    const double pitch = double(width() - 8) / std::max(count, 1);
+    const int cell = std::max(1, int(pitch * 0.75));
+    const int top = 6;
+    return {4 + int(lamp * pitch + (pitch - cell) / 2), top, cell, height() - 2 * top};
+}
+
+void TBarView::LampMoved()
+{
+    const TControlState state = FControl.ControlState();
+    if (state.LitLamp == FShownLit)
+        return;
+    if (FShownLit >= 0)
+        update(CellRect(FShownLit, state.LampCount));
+    if (state.LitLamp >= 0)
+        update(CellRect(state.LitLamp, state.LampCount));
+}
+
+void TBarView::paintEvent(QPaintEvent* event)
 {
     const TControlState state = FControl.ControlState();
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    const int count = std::max(state.LampCount, 1);
-    const double pitch = double(width() - 8) / count;
-    const int cell = std::max(1, int(pitch * 0.75));
-    const int top = 6;
+    painter.fillRect(event->rect(), Qt::black);
     const QColor lit = IsLampColor(state.Color) ? QtColor(LampColors[std::size_t(state.Color)].Rim) : Qt::white;
     for (int i = 0; i < state.LampCount; ++i) {
-        const int left = 4 + int(i * pitch + (pitch - cell) / 2);
-        painter.fillRect(left, top, cell, height() - 2 * top, i == state.LitLamp ? lit : QColor(UnlitCell));
+        const QRect cell = CellRect(i, state.LampCount);
+        if (event->rect().intersects(cell))
+            painter.fillRect(cell, i == state.LitLamp ? lit : QColor(UnlitCell));
     }
+    FShownLit = state.LitLamp;
 }
 
 TControlWindow::TControlWindow(TLightBarWindow& bar, TVislampForm& form)
@@ -209,8 +227,10 @@ void TControlWindow::Send(const std::function<void(TControl&)>& command)
 
 void TControlWindow::ControlChanged(TControlChanges changes)
 {
-    if (Has(changes, TControlChange::Lamp) || Has(changes, TControlChange::Settings))
+    if (Has(changes, TControlChange::Settings))
         FView->update();
+    else if (Has(changes, TControlChange::Lamp))
+        FView->LampMoved();
     const TControlState state = FForm.ControlState();
     if (Has(changes, TControlChange::Run) || Has(changes, TControlChange::Settings))
         ShowSettings(state);
@@ -240,16 +260,21 @@ void TControlWindow::ShowSettings(const TControlState& state)
     FSecondsLimit->setValue(state.Session.SecondsPerSet);
 }
 
-// Called with every step: a label is set only when its text changes.
+// Called with every step: a label is set only when its figure changes.
 void TControlWindow::ShowProgress(const TControlState& state)
 {
-    const auto show = [](QLabel* label, const QString& text) {
-        if (label->text() != text)
-            label->setText(text);
-    };
-    show(FPassesDone, TextOf(TText::ControlPassesDone, "passes", std::to_string(state.PassesDone)));
-    show(FElapsed, TextOf(TText::ControlElapsed, "time", MinutesAndSeconds(state.ElapsedMilliseconds).toStdString()));
-    show(FSetsDone, TextOf(TText::ControlSetsDone, "sets", std::to_string(state.SetsDone)));
+    if (state.PassesDone != FShownPasses) {
+        FShownPasses = state.PassesDone;
+        FPassesDone->setText(TextOf(TText::ControlPassesDone, "passes", std::to_string(state.PassesDone)));
+    }
+    if (state.ElapsedMilliseconds / 1000 != FShownSeconds) {
+        FShownSeconds = state.ElapsedMilliseconds / 1000;
+        FElapsed->setText(TextOf(TText::ControlElapsed, "time", MinutesAndSeconds(state.ElapsedMilliseconds).toStdString()));
+    }
+    if (state.SetsDone != FShownSets) {
+        FShownSets = state.SetsDone;
+        FSetsDone->setText(TextOf(TText::ControlSetsDone, "sets", std::to_string(state.SetsDone)));
+    }
 }
 
 // The bar's keys act from here too: Up and Down, and every Ctrl+key, go to the bar, also from a

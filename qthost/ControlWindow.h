@@ -19,12 +19,17 @@ class TBarView : public QWidget {
 public:
     TBarView(const TControl& control, QWidget* parent);
     QSize sizeHint() const override;
+    // A step: only the cell that went out and the one that lit are painted again.
+    void LampMoved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect CellRect(int lamp, int count) const;
+
     const TControl& FControl;
+    int FShownLit = -1;
 };
 
 // The therapist's window beside the bar: an ordinary desktop window that drives the bar through
@@ -72,4 +77,8 @@ private:
     QLabel* FElapsed = nullptr;
     QLabel* FSetsDone = nullptr;
     bool FPlaced = false;
+    // What the progress labels show, so that a step that changes none of it sets no text.
+    int FShownPasses = -1;
+    std::int64_t FShownSeconds = -1;
+    int FShownSets = -1;
 };

@@ -43,19 +43,6 @@ namespace {
     protected:
         TControlWindowTest() : TVislampFixture(Screen) {}
 
-        bool SetMonitor(const std::string& name, TScreenRect area, bool primary, const std::string& outputs) const
-        {
-            const std::vector<std::string> environment = InheritedEnvironment();
-            RunToEnd({{"xrandr", "--display", FXvfb.DisplayName(), "--delmonitor", name}, environment});
-            const std::string geometry = std::to_string(area.Width) + "/" + std::to_string(area.Width * 254 / 960) + "x"
-                + std::to_string(area.Height) + "/" + std::to_string(area.Height * 254 / 960) + "+"
-                + std::to_string(area.X) + "+" + std::to_string(area.Y);
-            return RunToEnd({{"xrandr", "--display", FXvfb.DisplayName(), "--setmonitor",
-                              (primary ? "*" : "") + name, geometry, outputs},
-                             environment})
-                == 0;
-        }
-
         // The lamp the view lights, counted from the left along its middle line; -1 for none.
         std::optional<int> ViewLitLamp() const
         {
@@ -84,8 +71,8 @@ namespace {
 
     TEST_F(TControlWindowTest, TheControlWindowDrivesAndShowsTheBarOnTheOtherMonitor)
     {
-        ASSERT_TRUE(SetMonitor("A", MonitorA, true, "screen"));
-        ASSERT_TRUE(SetMonitor("B", MonitorB, false, "none"));
+        ASSERT_TRUE(SetMonitor(FXvfb, "A", MonitorA, true, "screen"));
+        ASSERT_TRUE(SetMonitor(FXvfb, "B", MonitorB, false));
         std::ofstream(FRun.SettingsBesideExe()) << "[Pref]\nNum=" << Lamps << "\nRate=1\n";
         const pid_t pid = FRun.Start({"--control", "--language", "en", "--seconds", std::to_string(Seconds)});
 

@@ -100,4 +100,19 @@ int RunToEnd(const TChildLaunch& launch, std::chrono::milliseconds timeout)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool SetMonitor(const TestSupport::TXvfb& xvfb, const std::string& name, TestSupport::TScreenRect area, bool primary,
+                const std::string& outputs)
+{
+    const std::vector<std::string> environment = InheritedEnvironment();
+    RunToEnd({{"xrandr", "--display", xvfb.DisplayName(), "--delmonitor", name}, environment});
+    // Physical size at 96 dots per inch, which nothing here depends on.
+    const std::string geometry = std::to_string(area.Width) + "/" + std::to_string(area.Width * 254 / 960) + "x"
+        + std::to_string(area.Height) + "/" + std::to_string(area.Height * 254 / 960) + "+" + std::to_string(area.X)
+        + "+" + std::to_string(area.Y);
+    return RunToEnd({{"xrandr", "--display", xvfb.DisplayName(), "--setmonitor", (primary ? "*" : "") + name,
+                      geometry, outputs},
+                     environment})
+        == 0;
+}
+
 } // namespace E2e

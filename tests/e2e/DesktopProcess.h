@@ -44,4 +44,9 @@ bool StartOpenbox(std::optional<TDesktopProcess>& manager, const TestSupport::TX
 // Runs a short command to its end; its exit status, or -1 when it did not end within the bound.
 int RunToEnd(const TChildLaunch& launch, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Defines a RandR monitor on the server's screen (deleting one of that name first), primary or
+// not, holding these outputs ("none" for none); false when xrandr refused.
+bool SetMonitor(const TestSupport::TXvfb& xvfb, const std::string& name, TestSupport::TScreenRect area, bool primary,
+                const std::string& outputs = "none");
+
 } // namespace E2e

@@ -27,16 +27,7 @@ namespace {
         bool SetMonitor(const std::string& name, TScreenRect area, TPrimary primary,
                         const std::string& outputs = "none") const
         {
-            const std::vector<std::string> environment = InheritedEnvironment();
-            RunToEnd({{"xrandr", "--display", FXvfb.DisplayName(), "--delmonitor", name}, environment});
-            // Physical size at 96 dots per inch, which nothing here depends on.
-            const std::string geometry = std::to_string(area.Width) + "/" + std::to_string(area.Width * 254 / 960) + "x"
-                + std::to_string(area.Height) + "/" + std::to_string(area.Height * 254 / 960) + "+"
-                + std::to_string(area.X) + "+" + std::to_string(area.Y);
-            return RunToEnd({{"xrandr", "--display", FXvfb.DisplayName(), "--setmonitor",
-                              (primary == TPrimary::Yes ? "*" : "") + name, geometry, outputs},
-                             environment})
-                == 0;
+            return E2e::SetMonitor(FXvfb, name, area, primary == TPrimary::Yes, outputs);
         }
 
     protected:
