@@ -44,7 +44,7 @@ QWidget* OwnerOnSharedScreen(TLightBarWindow& bar)
 
 QColor QtColor(TColor color)
 {
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
 }
 
 // Unlit cells: a dark, slightly blue grey that the desktop's own widgets do not draw.
