@@ -16,6 +16,7 @@ tests/bench/PaintArea.cpp
 tests/bench/PresentStep.cpp
 tests/fuzz/SettingsFileFuzzer.cpp
 tests/support/FormProbe.cpp
+tests/unit/ControlTest.cpp
 tests/unit/FormFixture.cpp
 tests/unit/FormFixture.h
 tests/unit/HiDpiTest.cpp
