@@ -281,9 +281,15 @@ namespace {
             if (!desktop.Minimises) {
                 GTEST_SKIP() << desktop.Name << " has no minimised windows";
             }
-            XIconifyWindow(FXvfb.Connection(), FWindow, DefaultScreen(FXvfb.Connection()));
-            XSync(FXvfb.Connection(), False);
-            ASSERT_TRUE(WaitUntil([&] { return !MainWindowViewable(); }, 10s)) << "the window was not minimised";
+            // Asked again if need be: on a busy machine the manager may drop a request that comes
+            // while it is still taking the window in.
+            bool minimised = false;
+            for (int attempt = 0; attempt < 3 && !minimised; ++attempt) {
+                XIconifyWindow(FXvfb.Connection(), FWindow, DefaultScreen(FXvfb.Connection()));
+                XSync(FXvfb.Connection(), False);
+                minimised = WaitUntil([&] { return !MainWindowViewable(); }, 10s);
+            }
+            ASSERT_TRUE(minimised) << "the window was not minimised";
             ExpectBroughtBackBySecondStart(TLaunch::Plain);
             break;
         }
