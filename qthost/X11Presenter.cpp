@@ -148,17 +148,12 @@ std::int64_t Area(const TRect& rect)
     return std::int64_t(rect.Width()) * rect.Height();
 }
 
-TRect Bounds(const TRect& a, const TRect& b)
-{
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
 // Side by side on the same rows, so that one put of their bounds costs little more than their
 // own pixels (a long row's neighbouring cells); a short row's cells sit a wide gap apart, and
 // the gap would be sent, and recomposited, at every step.
 bool SideBySide(const TRect& band, const TRect& rect)
 {
-    return rect.Top < band.Bottom && band.Top < rect.Bottom && Area(Bounds(band, rect)) * 2 <= (Area(band) + Area(rect)) * 3;
+    return rect.Top < band.Bottom && band.Top < rect.Bottom && Area(band.United(rect)) * 2 <= (Area(band) + Area(rect)) * 3;
 }
 
 } // namespace
@@ -176,7 +171,7 @@ void TX11Presenter::PresentTogether(std::span<const TRect> rects)
     std::optional<TRect> band;
     for (const TRect& rect : FBands) {
         if (band && SideBySide(*band, rect)) {
-            band = Bounds(*band, rect);
+            band = band->United(rect);
             continue;
         }
         if (band)

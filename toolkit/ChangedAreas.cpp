@@ -9,11 +9,6 @@ bool Touches(const TRect& area, int y, int left, int right)
     return area.Bottom >= y && left < area.Right && right > area.Left;
 }
 
-TRect United(const TRect& a, const TRect& b)
-{
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
 } // namespace
 
 void TChangedAreas::AddRun(int y, int left, int right)
@@ -25,7 +20,7 @@ void TChangedAreas::AddRun(int y, int left, int right)
             continue;
         if (joined == FAreas.size()) {
             joined = i;
-            FAreas[i] = United(FAreas[i], run);
+            FAreas[i] = FAreas[i].United(run);
         } else {
             Absorb(joined, i--);
         }
@@ -38,7 +33,7 @@ void TChangedAreas::AddRun(int y, int left, int right)
 
 void TChangedAreas::Absorb(std::size_t into, std::size_t from)
 {
-    FAreas[into] = United(FAreas[into], FAreas[from]);
+    FAreas[into] = FAreas[into].United(FAreas[from]);
     FAreas.erase(FAreas.begin() + std::ptrdiff_t(from));
 }
 
@@ -46,7 +41,7 @@ void TChangedAreas::MergeAll()
 {
     TRect all = FAreas.front();
     for (const TRect& area : FAreas)
-        all = United(all, area);
+        all = all.United(area);
     FAreas.assign(1, all);
 }
 

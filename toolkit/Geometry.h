@@ -41,6 +41,13 @@ struct TRect {
 
     constexpr bool Intersects(const TRect& other) const { return !Intersected(other).IsEmpty(); }
 
+    // The smallest rectangle holding both (an empty one's corners count too).
+    constexpr TRect United(const TRect& other) const
+    {
+        return {std::min(Left, other.Left), std::min(Top, other.Top), std::max(Right, other.Right),
+                std::max(Bottom, other.Bottom)};
+    }
+
     constexpr TRect Translated(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
 
     friend constexpr bool operator==(const TRect&, const TRect&) = default;

@@ -12,9 +12,7 @@ namespace {
 
 TRect Enclosing(const TRect& a, const TRect& b)
 {
-    if (a.IsEmpty())
-        return b;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+    return a.IsEmpty() ? b : a.United(b);
 }
 
 struct TTally {
