@@ -206,11 +206,14 @@ std::uint32_t StartupTime(const QString& startupToken)
 
 void TLightBarWindow::Activate(const QString& startupToken)
 {
+    const bool managed = FWindowManager && FWindowManager->Managed();
+    if (managed)
+        FWindowManager->MoveToShownWorkspace();
     // Asking for the focus alone leaves a minimised window an icon under some managers.
     if (isMinimized())
         showFullScreen();
     raise();
-    if (FWindowManager && FWindowManager->Managed())
+    if (managed)
         return FWindowManager->Activate(StartupTime(startupToken));
     // Qt's Wayland activation takes the token from there, once.
     if (!startupToken.isEmpty())

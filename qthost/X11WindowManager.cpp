@@ -75,13 +75,18 @@ void TX11WindowManager::Send(const char* message, std::uint32_t first, std::uint
 // The window comes to the workspace the user is on, rather than taking the user to the one it
 // was left on: some managers (openbox) refuse to switch workspaces for a request without the
 // time of a user's action, which a second start cannot always hand over.
-void TX11WindowManager::Activate(std::uint32_t timestamp) const
+void TX11WindowManager::MoveToShownWorkspace() const
 {
     const TReplyPtr<xcb_get_property_reply_t> current(xcb_get_property_reply(
         FConnection, xcb_get_property(FConnection, 0, FRoot, Atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
         nullptr));
     if (current && xcb_get_property_value_length(current.get()) == 4)
         Send("_NET_WM_DESKTOP", *static_cast<const std::uint32_t*>(xcb_get_property_value(current.get())), PagerSource);
+    xcb_flush(FConnection);
+}
+
+void TX11WindowManager::Activate(std::uint32_t timestamp) const
+{
     Send("_NET_ACTIVE_WINDOW", PagerSource, timestamp);
     xcb_flush(FConnection);
 }

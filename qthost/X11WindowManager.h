@@ -23,6 +23,9 @@ public:
 
     // False where no window manager runs: the caller then sets the focus itself.
     bool Managed() const;
+    // Before anything else asks for the window to be shown: a manager that marks windows on
+    // other workspaces minimised (mutter) takes the user to the window's workspace for that.
+    void MoveToShownWorkspace() const;
     // timestamp: the X server time of the user's action that asked for it, 0 when unknown.
     void Activate(std::uint32_t timestamp) const;
     // Called each time the manager takes on another window (a menu or a tooltip does not count).

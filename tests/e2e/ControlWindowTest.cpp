@@ -11,7 +11,6 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 namespace E2e {
 namespace {
@@ -112,19 +111,23 @@ namespace {
         FXvfb.Click(TButton::Left);
         ASSERT_TRUE(WaitUntil([&] { return BarLitLamps().size() == 1; }, 5s)) << "Start did not start the sweep";
 
-        // At level 1 a step lasts half a second: a view read between two equal reads of the bar
-        // saw the same step, and must light the same lamp.
-        int matched = 0;
-        for (int sample = 0; sample < 40 && matched < 5; ++sample) {
-            const std::vector<int> before = BarLitLamps();
-            const std::optional<int> view = ViewLitLamp();
-            if (before.size() != 1 || before != BarLitLamps())
-                continue;
-            ASSERT_EQ(view, before.front()) << "the view lit another lamp than the bar";
-            ++matched;
-            std::this_thread::sleep_for(150ms); // spreads the samples over several steps
+        // The view follows the bar, perhaps a paint behind it: five steps in turn, each a lamp the
+        // bar shows, must show in the view while the bar still shows it (level 1: half a second).
+        int previous = -1;
+        for (int step = 0; step < 5; ++step) {
+            int shown = -1;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    const std::vector<int> lit = BarLitLamps();
+                    if (lit.size() != 1 || lit.front() == previous)
+                        return false;
+                    shown = lit.front();
+                    return ViewLitLamp() == shown && BarLitLamps() == lit;
+                },
+                5s))
+                << "the view never showed the bar's lamp " << shown << "; it shows " << ViewLitLamp().value_or(-2);
+            previous = shown;
         }
-        EXPECT_EQ(matched, 5);
 
         // Nine Up keys in the control window: level 10, 40 ms a step, nine steps far within a
         // second where level 1 takes four and a half.

@@ -172,6 +172,20 @@ namespace {
 
         bool MainWindowViewable() const { return MainWindow(0ms).has_value(); }
 
+        // What the manager says of the window, for a failure's message.
+        std::string WindowState() const
+        {
+            Display* display = FXvfb.Connection();
+            const unsigned long root = DefaultRootWindow(display);
+            std::ostringstream state;
+            state << "WM_STATE " << CardinalProperty(display, FWindow, "WM_STATE", XInternAtom(display, "WM_STATE", False))
+                  << ", on workspace " << CardinalProperty(display, FWindow, "_NET_WM_DESKTOP", XA_CARDINAL)
+                  << " of " << CardinalProperty(display, root, "_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL) << ", shown "
+                  << CardinalProperty(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL) << "; the windows:"
+                  << ClientWindowList();
+            return state.str();
+        }
+
         // Black all round the edges of the screen, where panels and taskbars sit: the program
         // draws nothing there, so anything else is somebody else's window over it.
         ::testing::AssertionResult CoversTheOutput() const
@@ -243,7 +257,7 @@ namespace {
             EXPECT_EQ(FRun.WaitForExit(second, 15s), 255) << "the second start did not hand over";
             EXPECT_TRUE(WaitUntilSteady(
                 [&] { return MainWindowViewable() && static_cast<bool>(CoversTheOutput()); }, 1s, 10s))
-                << "the window did not come back: " << CoversTheOutput().message();
+                << "the window did not come back: " << CoversTheOutput().message() << "; " << WindowState();
             EXPECT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 10s))
                 << "the keyboard did not come back with the window";
         }
