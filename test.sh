@@ -26,7 +26,7 @@ tests/package/check-package.sh
 stage "dev build and every level"
 cmake --preset dev
 cmake --build --preset dev
-# Two at a time: the end-to-end tests are RUN_SERIAL, so each still has the machine to itself.
+# Two at a time, the end-to-end tests too (each has its own X server, home and servers).
 ctest --preset dev -j2
 
 stage "Windows builds, packages and tests under Wine"
