@@ -128,9 +128,13 @@ void TWineFixture::UsePrefixAtDpi(int dpi)
 // C.UTF-8, which every glibc system has, so that no German locale need be installed.
 void TWineFixture::UseDesktopLocale(const std::string& locale)
 {
+    const fs::path utf8Locale = "/usr/lib/locale/C.utf8";
+    if (!fs::exists(utf8Locale / "LC_CTYPE")) {
+        throw std::runtime_error("no C.UTF-8 locale in " + utf8Locale.string());
+    }
     const fs::path locales = ScratchDir() / "locales";
     fs::create_directories(locales);
-    fs::create_directory_symlink("/usr/lib/locale/C.utf8", locales / locale);
+    fs::create_directory_symlink(utf8Locale, locales / locale);
     FLocale = {"LANG=" + locale, "LOCPATH=" + locales.string()};
     FDesktopLanguage = true;
 }
