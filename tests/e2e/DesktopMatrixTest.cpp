@@ -401,11 +401,9 @@ namespace {
         pid_t FPid = 0;
     };
 
-    // Not run yet: on mutter 43 over Xvfb (software GL, a busy machine) one run in two shows a
-    // second, stale lamp for seconds where the other window lies under the bar, also before any
-    // Alt+Tab; the whole window presented again as the focus moves, and asking mutter to keep
-    // compositing the window, did not change that. Run it with --gtest_also_run_disabled_tests.
-    TEST_F(TCompositorSamplingTest, DISABLED_EverySampleShowsOneLampAlsoAfterAnAltTabAwayAndBack)
+    // The other window opens under the bar before the sweep starts: mutter, busy taking it in,
+    // left a cell of the bar undrawn now and then, and the lamp there stayed lit for seconds.
+    TEST_F(TCompositorSamplingTest, EverySampleShowsOneLampAlsoAfterAnAltTabAwayAndBack)
     {
         const unsigned long other = OpenOtherWindow(FXvfb.Connection(), {660, 340, 600, 400});
         ASSERT_TRUE(WaitUntil([&] { return IsManaged(FXvfb.Connection(), other); }, 10s));
