@@ -160,6 +160,8 @@ bool TX11Presenter::Attach(TSize size)
 
 TX11Presenter::~TX11Presenter()
 {
+    if (FCompositorQuestion)
+        xcb_discard_reply(FConnection, *FCompositorQuestion);
     if (FContext != 0)
         xcb_free_gc(FConnection, FContext);
     if (FSegment != 0)
