@@ -9,7 +9,7 @@
 
 namespace {
 
-const TLampState Running{.Running = true,
+const TClientLamp Running{.Running = true,
                          .Color = 2,
                          .Count = 30,
                          .LampIndex = 29,
