@@ -24,14 +24,17 @@ QString TextOf(TText id)
 // A code nobody answers for this long is likely wrong or used (a used code's room is silent).
 constexpr std::chrono::seconds NoAnswerTimeout{20};
 
-// The link's state in the bar's bottom-left corner: a dot and a line of dim text, in a native
-// child window of its own so that the bar's own drawing never paints over it, nor it over the bar.
+// The link's state in the bar's bottom-left corner: a dot and a line of dim text. The bar paints
+// its window straight from its own surface, with no room for a child widget, so the mark is a
+// small window of its own that floats there and never takes the focus.
 class TLinkMark : public QWidget {
 public:
-    explicit TLinkMark(QWidget& bar) : QWidget(&bar)
+    explicit TLinkMark(QWidget& bar)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), FBar(bar)
     {
         setObjectName(QStringLiteral("linkMark"));
-        setAttribute(Qt::WA_NativeWindow);
+        setWindowTitle(QStringLiteral("Vislamp link"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -45,15 +48,24 @@ public:
         FDot = dot;
         FText = text;
         Place();
-        show();
+        if (FBar.isVisible())
+            show();
         update();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize)
-            Place();
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize: Place(); break;
+        case QEvent::Show:
+            if (FDot.isValid())
+                show();
+            break;
+        case QEvent::Hide: hide(); break;
+        default: break;
+        }
         return QWidget::eventFilter(watched, event);
     }
 
@@ -75,10 +87,11 @@ private:
     {
         const int lineHeight = fontMetrics().height() + 6;
         const int width = FText.isEmpty() ? lineHeight : fontMetrics().horizontalAdvance(FText) + lineHeight + 12;
-        const QWidget* bar = parentWidget();
-        setGeometry(0, bar->height() - lineHeight, std::min(width, bar->width()), lineHeight);
+        const QPoint corner = FBar.mapToGlobal(QPoint(0, FBar.height() - lineHeight));
+        setGeometry(corner.x(), corner.y(), std::min(width, FBar.width()), lineHeight);
     }
 
+    QWidget& FBar;
     QColor FDot;
     QString FText;
 };
