@@ -144,11 +144,18 @@ struct TJoinedClient::TImpl : TControlObserver {
             if (state == TLinkState::Up)
                 Link.Send(Reporter.Current(Control.ControlState()));
             if (state == TLinkState::Failed)
-                std::fprintf(stderr, "vislamp: %s\n", Text(TText::LinkFailed).data());
+                Say(TText::LinkFailed);
             Shown = state;
+        }
+        if (Link.Reach() == TRelayReach::Unreachable && !SaidUnreachable) {
+            SaidUnreachable = true;
+            Say(TText::LinkUnreachable);
         }
         ShowState();
     }
+
+    // Also on the terminal, for whoever started the program from one.
+    static void Say(TText text) { std::fprintf(stderr, "vislamp: %s\n", std::string(Text(text)).c_str()); }
 
     void ShowState()
     {
@@ -175,6 +182,7 @@ struct TJoinedClient::TImpl : TControlObserver {
     TLampReporter Reporter;
     TLinkLossStop LossStop;
     TLinkState Shown = TLinkState::Joining;
+    bool SaidUnreachable = false;
 };
 
 TJoinedClient::TJoinedClient(TLightBarWindow& bar, TControl& control, const TRoomCode& code,

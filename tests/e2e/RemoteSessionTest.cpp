@@ -222,6 +222,18 @@ namespace {
         EXPECT_FALSE(FClientRun.WaitForExit(client, 1s).has_value());
     }
 
+    TEST_F(TRemoteSessionTest, ARelayThatCannotBeReachedIsSaidAndTheClientRunsOn)
+    {
+        // The relay's port, with the relay gone: nothing listens there.
+        Relay->Stop();
+        const pid_t client = StartClient("0000-000-000");
+        EXPECT_TRUE(WaitUntil(
+            [&] { return FClientRun.Logs().find("The relay cannot be reached") != std::string::npos; }, 30s))
+            << "no message for the relay";
+        EXPECT_TRUE(ClientMarkShows(MarkLost, 5s)) << "the mark does not say so";
+        EXPECT_TRUE(FClientRun.Running(client));
+    }
+
     TEST_F(TRemoteSessionTest, TheClientStopsAtItsEndWhenTheRelayGoesAndTakesTheNextCommandWhenItReturns)
     {
         const std::string code = StartTherapistAndInvite(3);
