@@ -138,8 +138,8 @@ void TInvitePanel::ShowLink()
         FCopy->setEnabled(false);
         break;
     case TLinkState::Joining:
-        FStatus->setText(TextOf(link.Reach() == TRelayReach::Unreachable ? TText::LinkUnreachable
-                                                                          : TText::ControlClientWaiting));
+        FStatus->setText(
+            TextOf(link.Reach() == TRelayReach::Unreachable ? TText::LinkUnreachable : TText::ControlClientWaiting));
         break;
     }
 }

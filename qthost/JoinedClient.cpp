@@ -119,7 +119,8 @@ struct TJoinedClient::TImpl : TControlObserver {
 
     void ControlChanged(TControlChanges changes) override
     {
-        if (const std::optional<TClientLamp> lamp = Reporter.Observe(Control.ControlState(), changes, TRemoteLink::Now()))
+        if (const std::optional<TClientLamp> lamp =
+                Reporter.Observe(Control.ControlState(), changes, TRemoteLink::Now()))
             Link.Send(*lamp);
         // The pass limit a lost link set is put back once the set has ended, but never from
         // inside the bar's own call.

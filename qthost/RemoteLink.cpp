@@ -10,9 +10,8 @@ constexpr int TickMilliseconds = 100;
 TRemoteLink::TRemoteLink(TRole role, const TRoomCode& code, const TRelaySettings& relay)
     : FSession(role, code), FSocket(*relay.Relay, relay.Authorities)
 {
-    FSocket.connect(&FSocket, &TRelaySocket::Delivered, [this](const std::string& subject, const std::string& payload) {
-        Deliver(subject, payload);
-    });
+    FSocket.connect(&FSocket, &TRelaySocket::Delivered,
+                    [this](const std::string& subject, const std::string& payload) { Deliver(subject, payload); });
     FSocket.connect(&FSocket, &TRelaySocket::LinkChanged, [this](bool up) {
         if (up && FReach != TRelayReach::Reached) {
             FReach = TRelayReach::Reached;

@@ -46,28 +46,27 @@ void AddChangedSettings(const TControlState& before, const TControlState& after,
 
 bool ApplyRemoteCommand(TControl& control, const TRemoteMessage& message)
 {
-    return std::visit(
-        TOverloaded{
-            [&](const TStartCommand&) { return control.StartSet(); },
-            [&](const TStopCommand&) { return control.StopSet(); },
-            [&](const TSpeedCommand& m) { return control.ChangeSpeed(m.Level); },
-            [&](const TColorCommand& m) { return control.ChangeColor(m.Color); },
-            [&](const TCountCommand& m) {
-                return control.ChangeLampCount(std::min(m.Count, control.ControlState().MaxLampCount));
-            },
-            [&](const TSoundCommand& m) {
-                const bool pitch = control.ChangePitch(m.Pitch);
-                const bool volume = control.ChangeVolume(m.Volume);
-                return control.SwitchSound(m.On) && pitch && volume;
-            },
-            [&](const TLimitsCommand& m) {
-                const bool passes = control.ChangePassLimit(m.Passes);
-                return control.ChangeSecondsLimit(m.Seconds) && passes;
-            },
-            [](const TClientLamp&) { return false; },
-            [](const THeartbeat&) { return false; },
-        },
-        message);
+    return std::visit(TOverloaded{
+                          [&](const TStartCommand&) { return control.StartSet(); },
+                          [&](const TStopCommand&) { return control.StopSet(); },
+                          [&](const TSpeedCommand& m) { return control.ChangeSpeed(m.Level); },
+                          [&](const TColorCommand& m) { return control.ChangeColor(m.Color); },
+                          [&](const TCountCommand& m) {
+                              return control.ChangeLampCount(std::min(m.Count, control.ControlState().MaxLampCount));
+                          },
+                          [&](const TSoundCommand& m) {
+                              const bool pitch = control.ChangePitch(m.Pitch);
+                              const bool volume = control.ChangeVolume(m.Volume);
+                              return control.SwitchSound(m.On) && pitch && volume;
+                          },
+                          [&](const TLimitsCommand& m) {
+                              const bool passes = control.ChangePassLimit(m.Passes);
+                              return control.ChangeSecondsLimit(m.Seconds) && passes;
+                          },
+                          [](const TClientLamp&) { return false; },
+                          [](const THeartbeat&) { return false; },
+                      },
+                      message);
 }
 
 std::vector<TRemoteMessage> SettingsCommands(const TControlState& state)
@@ -118,8 +117,7 @@ TClientLamp TLampReporter::Current(const TControlState& state) const
     return lamp;
 }
 
-std::optional<TClientLamp> TLampReporter::Observe(const TControlState& state, TControlChanges changes,
-                                                 std::int64_t now)
+std::optional<TClientLamp> TLampReporter::Observe(const TControlState& state, TControlChanges changes, std::int64_t now)
 {
     const int lit = state.Running ? state.LitLamp : -1;
     const bool started = Has(changes, TControlChange::Run) && state.Running;

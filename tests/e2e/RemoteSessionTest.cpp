@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -51,9 +51,9 @@ namespace {
 
         void WriteSettings(const TVislampRun& run, int rate) const
         {
-            std::ofstream(run.SettingsBesideExe()) << "[Pref]\nNum=" << Lamps << "\nRate=" << rate
-                                                   << "\n[Session]\nRelay=" << Relay->WebSocketUrl()
-                                                   << "\nRelayAuthority=" << Relay->AuthorityFile() << "\n";
+            std::ofstream(run.SettingsBesideExe())
+                << "[Pref]\nNum=" << Lamps << "\nRate=" << rate << "\n[Session]\nRelay=" << Relay->WebSocketUrl()
+                << "\nRelayAuthority=" << Relay->AuthorityFile() << "\n";
         }
 
         // The therapist's program with its control window, an invitation made and its code read
@@ -118,8 +118,8 @@ namespace {
             std::vector<int> lines;
             int runStart = -1;
             for (int y = FControl.Y; y <= FControl.Y + FControl.Height; ++y) {
-                const TScreenImage row = FXvfb.Row(std::min(y, FControl.Y + FControl.Height - 1), FControl.X,
-                                                   FControl.X + FControl.Width);
+                const TScreenImage row =
+                    FXvfb.Row(std::min(y, FControl.Y + FControl.Height - 1), FControl.X, FControl.X + FControl.Width);
                 const bool cells = y < FControl.Y + FControl.Height
                     && std::ranges::count_if(row.Pixels, [](std::uint32_t p) { return p == ViewUnlit; }) > 40;
                 if (cells && runStart < 0)
@@ -168,9 +168,9 @@ namespace {
         FXvfb.TypeKey(XK_s, TModifier::Control);
         ASSERT_TRUE(WaitUntil([&] { return ClientLit().size() == 1; }, 10s)) << "Start did not reach the client";
         std::printf("therapist's Ctrl+S to the client's first lamp: %lld ms\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now() - click)
-                                               .count()));
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - click)
+                            .count()));
 
         // The second view is the client's: three steps in turn (half a second each at level 1),
         // each lamp the client lights shown there while the client still lights it.
@@ -214,8 +214,8 @@ namespace {
         // The room's number right, the secret digits wrong.
         code.back() = code.back() == '0' ? '1' : '0';
         const pid_t client = StartClient(code);
-        EXPECT_TRUE(WaitUntil([&] { return FClientRun.Logs().find("The code was not accepted") != std::string::npos; },
-                              20s))
+        EXPECT_TRUE(
+            WaitUntil([&] { return FClientRun.Logs().find("The code was not accepted") != std::string::npos; }, 20s))
             << "no message for the wrong code";
         EXPECT_TRUE(ClientMarkShows(MarkLost, 5s)) << "the mark does not say so";
         EXPECT_TRUE(FClientRun.Running(client));
@@ -227,8 +227,8 @@ namespace {
         // The relay's port, with the relay gone: nothing listens there.
         Relay->Stop();
         const pid_t client = StartClient("0000-000-000");
-        EXPECT_TRUE(WaitUntil(
-            [&] { return FClientRun.Logs().find("The relay cannot be reached") != std::string::npos; }, 30s))
+        EXPECT_TRUE(
+            WaitUntil([&] { return FClientRun.Logs().find("The relay cannot be reached") != std::string::npos; }, 30s))
             << "no message for the relay";
         EXPECT_TRUE(ClientMarkShows(MarkLost, 5s)) << "the mark does not say so";
         EXPECT_TRUE(FClientRun.Running(client));
@@ -245,12 +245,12 @@ namespace {
 
         Relay->Stop();
         // Three seconds without a heartbeat, then the pass under way (1.2 s at level 3) ends.
-        const std::vector<std::vector<int>> seen =
-            WatchSweepUntilDark(FClientXvfb, Layout::FiveLampRow(), 20s);
+        const std::vector<std::vector<int>> seen = WatchSweepUntilDark(FClientXvfb, Layout::FiveLampRow(), 20s);
         ASSERT_GE(seen.size(), 2u);
         ASSERT_TRUE(seen.back().empty()) << "the client did not stop without its therapist";
         const std::vector<int> last = seen[seen.size() - 2];
-        EXPECT_TRUE(last == std::vector<int>{0} || last == std::vector<int>{Lamps - 1}) << "it stopped between the ends";
+        EXPECT_TRUE(last == std::vector<int>{0} || last == std::vector<int>{Lamps - 1})
+            << "it stopped between the ends";
         EXPECT_TRUE(ClientMarkShows(MarkLost, 5s)) << "the mark does not say the link is lost";
 
         Relay->Start();

@@ -138,7 +138,6 @@ public:
     static std::string Authority() { return Server->AuthorityFile(); }
 
 protected:
-
     static inline std::unique_ptr<TTestRelay> Server;
 };
 
@@ -188,7 +187,8 @@ TEST_F(Relay, WebSocketListenerSpeaksTlsWithTheConfiguredCertificate)
                        log),
               0)
         << Server->Dir().Read("s_client.log");
-    EXPECT_NE(Server->Dir().Read("s_client.log").find("Verification: OK"), std::string::npos) << Server->Dir().Read("s_client.log");
+    EXPECT_NE(Server->Dir().Read("s_client.log").find("Verification: OK"), std::string::npos)
+        << Server->Dir().Read("s_client.log");
 }
 
 } // namespace

@@ -18,17 +18,35 @@ public:
     std::vector<std::string> Taken;
 
     TControlState ControlState() const override { return State; }
-    bool StartSet() override { return Take(!State.Running, "start", [&] { Start(); }); }
-    bool StopSet() override { return Take(State.Running, "stop", [&] { Stop(); }); }
-    bool ChangeSpeed(int level) override { return Take(true, "speed", [&] { State.SpeedLevel = level; }); }
-    bool ChangeColor(int color) override { return Take(!State.Running, "color", [&] { State.Color = color; }); }
+    bool StartSet() override
+    {
+        return Take(!State.Running, "start", [&] { Start(); });
+    }
+    bool StopSet() override
+    {
+        return Take(State.Running, "stop", [&] { Stop(); });
+    }
+    bool ChangeSpeed(int level) override
+    {
+        return Take(true, "speed", [&] { State.SpeedLevel = level; });
+    }
+    bool ChangeColor(int color) override
+    {
+        return Take(!State.Running, "color", [&] { State.Color = color; });
+    }
     bool ChangeLampCount(int count) override
     {
         return Take(!State.Running && count <= State.MaxLampCount, "count " + std::to_string(count),
                     [&] { State.LampCount = count; });
     }
-    bool SwitchSound(bool on) override { return Take(true, "sound", [&] { State.Session.Sound = on; }); }
-    bool ChangePitch(int hertz) override { return Take(true, "pitch", [&] { State.Session.Tone.Pitch = hertz; }); }
+    bool SwitchSound(bool on) override
+    {
+        return Take(true, "sound", [&] { State.Session.Sound = on; });
+    }
+    bool ChangePitch(int hertz) override
+    {
+        return Take(true, "pitch", [&] { State.Session.Tone.Pitch = hertz; });
+    }
     bool ChangeVolume(int percent) override
     {
         return Take(true, "volume", [&] { State.Session.Tone.Volume = percent; });

@@ -48,14 +48,15 @@ void TTestRelay::MakeAuthority()
         return head;
     };
     FDir.Write("relay.ext", "subjectAltName=IP:127.0.0.1\n");
-    const bool made =
-        RunToEnd(request({"openssl", "req", "-x509"}, {"-keyout", FDir.File("ca.key"), "-out", FDir.File("ca.pem"),
-                                                       "-days", "2", "-subj", "/CN=Vislamp test authority"}),
-                 log)
+    const bool made = RunToEnd(request({"openssl", "req", "-x509"},
+                                       {"-keyout", FDir.File("ca.key"), "-out", FDir.File("ca.pem"), "-days", "2",
+                                        "-subj", "/CN=Vislamp test authority"}),
+                               log)
             == 0
-        && RunToEnd(request({"openssl", "req"}, {"-keyout", FDir.File("relay.key"), "-out", FDir.File("relay.csr"),
-                                                 "-subj", "/CN=127.0.0.1"}),
-                    log)
+        && RunToEnd(
+               request({"openssl", "req"},
+                       {"-keyout", FDir.File("relay.key"), "-out", FDir.File("relay.csr"), "-subj", "/CN=127.0.0.1"}),
+               log)
             == 0
         && RunToEnd({"openssl", "x509", "-req", "-in", FDir.File("relay.csr"), "-CA", FDir.File("ca.pem"), "-CAkey",
                      FDir.File("ca.key"), "-CAcreateserial", "-out", FDir.File("relay.pem"), "-days", "2", "-extfile",

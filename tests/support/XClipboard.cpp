@@ -8,23 +8,23 @@ namespace TestSupport {
 
 namespace {
 
-// The converted text, once the owner has answered into the window's property.
-std::optional<std::string> ReadProperty(Display* display, Window window, Atom property)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &items,
-                           &after, &data)
-            != Success
-        || data == nullptr)
-        return std::nullopt;
-    std::string text(reinterpret_cast<const char*>(data), items);
-    XFree(data);
-    return format == 8 ? std::optional<std::string>(text) : std::nullopt;
-}
+    // The converted text, once the owner has answered into the window's property.
+    std::optional<std::string> ReadProperty(Display* display, Window window, Atom property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &items,
+                               &after, &data)
+                != Success
+            || data == nullptr)
+            return std::nullopt;
+        std::string text(reinterpret_cast<const char*>(data), items);
+        XFree(data);
+        return format == 8 ? std::optional<std::string>(text) : std::nullopt;
+    }
 
 } // namespace
 
