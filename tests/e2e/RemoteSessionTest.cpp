@@ -25,9 +25,6 @@ namespace {
     using namespace std::chrono_literals;
 
     constexpr int Lamps = 5;
-    // The control window's views: the green lamp's rim colour when lit, a dark blue-grey when not.
-    constexpr std::uint32_t ViewLit = 0x66FF66;
-    constexpr std::uint32_t ViewUnlit = 0x282838;
     // The client's link mark, bottom left: its dot when the link is up, and when it is lost.
     constexpr std::uint32_t MarkUp = 0x007828;
     constexpr std::uint32_t MarkLost = 0x961E1E;
@@ -121,7 +118,7 @@ namespace {
                 const TScreenImage row =
                     FXvfb.Row(std::min(y, FControl.Y + FControl.Height - 1), FControl.X, FControl.X + FControl.Width);
                 const bool cells = y < FControl.Y + FControl.Height
-                    && std::ranges::count_if(row.Pixels, [](std::uint32_t p) { return p == ViewUnlit; }) > 40;
+                    && std::ranges::count_if(row.Pixels, [](std::uint32_t p) { return p == BarViewUnlit; }) > 40;
                 if (cells && runStart < 0)
                     runStart = y;
                 if (!cells && runStart >= 0) {
@@ -135,19 +132,7 @@ namespace {
         // The lamp a view lights, counted from the left; -1 for none; nothing while not drawn.
         std::optional<int> ViewLitLamp(int y) const
         {
-            const TScreenImage line = FXvfb.Row(y, FControl.X, FControl.X + FControl.Width);
-            int cell = -1;
-            int lit = -1;
-            std::uint32_t previous = 0;
-            for (const std::uint32_t pixel : line.Pixels) {
-                const bool isCell = pixel == ViewLit || pixel == ViewUnlit;
-                if (isCell && pixel != previous)
-                    ++cell;
-                if (pixel == ViewLit)
-                    lit = cell;
-                previous = isCell ? pixel : 0;
-            }
-            return cell + 1 == Lamps ? std::optional<int>(lit) : std::nullopt;
+            return BarViewLitLamp(FXvfb, y, FControl.X, FControl.X + FControl.Width, Lamps);
         }
 
         static inline std::unique_ptr<TTestRelay> Relay;
