@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -39,6 +40,10 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         bar.installEventFilter(this);
+        // Wayland places such a window only beside one it belongs to.
+        create();
+        if (windowHandle() != nullptr)
+            windowHandle()->setTransientParent(bar.windowHandle());
     }
 
     void Show(QColor dot, const QString& text)
