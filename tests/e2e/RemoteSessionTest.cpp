@@ -192,6 +192,22 @@ namespace {
         EXPECT_TRUE(WaitUntil([&] { return ViewLitLamp(lines[1]) == -1; }, 5s)) << "the view still lights a lamp";
     }
 
+    TEST_F(TRemoteSessionTest, JoinWithoutACodeAsksForItInABox)
+    {
+        const std::string code = StartTherapistAndInvite(1);
+        ASSERT_FALSE(code.empty()) << "no code on the clipboard";
+        WriteSettings(FClientRun, 1);
+        FClientRun.Start({"--join", "--language", "en"});
+        const auto box =
+            FClientXvfb.WaitForTopLevel([](const TTopLevel& w) { return w.Viewable && w.Title == "Vislamp"; }, 10s);
+        ASSERT_TRUE(box) << "no box asks for the code";
+        ASSERT_TRUE(WaitUntil([&] { return FClientXvfb.FocusedTopLevel() == box->Id; }, 10s));
+        for (const char c : code)
+            FClientXvfb.TypeKey(c == '-' ? XK_minus : XK_0 + unsigned(c - '0'));
+        FClientXvfb.TypeKey(XK_Return);
+        EXPECT_TRUE(ClientMarkShows(MarkUp, 20s)) << "the code typed did not join";
+    }
+
     TEST_F(TRemoteSessionTest, AWrongCodeIsRefusedWithAMessageAndTheClientRunsOn)
     {
         std::string code = StartTherapistAndInvite(1);
