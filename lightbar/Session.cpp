@@ -14,6 +14,19 @@ int ReadInRange(const TProfile& profile, std::string_view key, int low, int high
     return value >= low && value <= high ? value : defaultValue;
 }
 
+// What a room code may look like as typed: its 10 digits, with spaces and dashes between.
+bool LooksLikeRoomCode(std::string_view typed)
+{
+    int digits = 0;
+    for (const char c : typed) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c != ' ' && c != '-')
+            return false;
+    }
+    return digits == 10;
+}
+
 } // namespace
 
 TSessionSettings ReadSessionSettings(const TProfile& profile)
@@ -72,6 +85,16 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> arguments, TArgu
             line.Screen = NumberAfter(arguments, i, 1, MaxScreenNumber).value_or(0);
             if (line.Screen == 0)
                 line.Error = TText::UsageScreenNeedsNumber;
+        } else if (argument == "--join") {
+            // The code is optional: the program asks for it when the next argument is another option.
+            const bool codeFollows = i + 1 < arguments.size() && !arguments[i + 1].starts_with("-");
+            line.Join = codeFollows ? std::string(arguments[++i]) : std::string();
+            if (codeFollows && !LooksLikeRoomCode(*line.Join))
+                line.Error = TText::UsageJoinNeedsCode;
+        } else if (argument == "--relay") {
+            line.Relay = i + 1 < arguments.size() ? arguments[++i] : std::string_view();
+            if (!line.Relay.starts_with("wss://"))
+                line.Error = TText::UsageRelayNeedsUrl;
         } else if (argument == "--language") {
             const std::string_view code = i + 1 < arguments.size() ? arguments[++i] : std::string_view();
             if (ShippedLanguage(code))

@@ -1,6 +1,7 @@
 #include "qthost/ControlWindow.h"
 
 #include "lightbar/VislampForm.h"
+#include "qthost/InvitePanel.h"
 #include "qthost/LightBarWindow.h"
 #include "qthost/Resources.h"
 
@@ -58,7 +59,7 @@ QString MinutesAndSeconds(std::int64_t milliseconds)
 
 } // namespace
 
-TBarView::TBarView(const TControl& control, QWidget* parent) : QWidget(parent), FControl(control)
+TBarView::TBarView(std::function<TControlState()> state, QWidget* parent) : QWidget(parent), FState(std::move(state))
 {
     setObjectName(QStringLiteral("barView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -81,7 +82,7 @@ QRect TBarView::CellRect(int lamp, int count) const
 
 void TBarView::LampMoved()
 {
-    const TControlState state = FControl.ControlState();
+    const TControlState state = FState();
     if (state.LitLamp == FShownLit)
         return;
     if (FShownLit >= 0)
@@ -92,7 +93,7 @@ void TBarView::LampMoved()
 
 void TBarView::paintEvent(QPaintEvent* event)
 {
-    const TControlState state = FControl.ControlState();
+    const TControlState state = FState();
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::black);
     const QColor lit = IsLampColor(state.Color) ? QtColor(LampColors[std::size_t(state.Color)].Rim) : Qt::white;
@@ -104,7 +105,7 @@ void TBarView::paintEvent(QPaintEvent* event)
     FShownLit = state.LitLamp;
 }
 
-TControlWindow::TControlWindow(TLightBarWindow& bar, TVislampForm& form)
+TControlWindow::TControlWindow(TLightBarWindow& bar, TVislampForm& form, const TRelaySettings& relay)
     : QWidget(OwnerOnSharedScreen(bar), Qt::Window), FBar(bar), FForm(form)
 {
     setWindowTitle(TextOf(TText::ControlCaption));
@@ -112,7 +113,7 @@ TControlWindow::TControlWindow(TLightBarWindow& bar, TVislampForm& form)
     setObjectName(QStringLiteral("controlWindow"));
     // The bar's close ends the program; this window's close asks the bar to close.
     setAttribute(Qt::WA_QuitOnClose, false);
-    BuildWidgets();
+    BuildWidgets(relay);
     ConnectWidgets();
     for (QWidget* widget : findChildren<QWidget*>())
         widget->installEventFilter(this);
@@ -134,10 +135,10 @@ TControlWindow::~TControlWindow()
     FForm.Unsubscribe(*this);
 }
 
-void TControlWindow::BuildWidgets()
+void TControlWindow::BuildWidgets(const TRelaySettings& relay)
 {
     auto* layout = new QVBoxLayout(this);
-    FView = new TBarView(FForm, this);
+    FView = new TBarView([this] { return FForm.ControlState(); }, this);
     layout->addWidget(FView);
 
     auto* progress = new QHBoxLayout;
@@ -195,6 +196,8 @@ void TControlWindow::BuildWidgets()
     for (QSpinBox* box : {FLampCount, FPitch, FVolume, FPassLimit, FSecondsLimit})
         box->setKeyboardTracking(false);
     layout->addLayout(form);
+    FInvite = new TInvitePanel(FForm, relay, this);
+    layout->addWidget(FInvite);
     layout->addStretch(1);
 }
 
@@ -236,6 +239,7 @@ void TControlWindow::ControlChanged(TControlChanges changes)
         ShowSettings(state);
     if (Has(changes, TControlChange::Progress) || Has(changes, TControlChange::Run))
         ShowProgress(state);
+    FInvite->BarChanged(changes);
 }
 
 // The widgets as the model stands, without sending anything back.

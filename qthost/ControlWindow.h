@@ -4,20 +4,25 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class TInvitePanel;
 class TLightBarWindow;
 class TVislampForm;
+struct TRelaySettings;
 
-// The bar drawn small, from the control model's state at this widget's own repaint: one cell per
-// lamp, the lit one in its colour. It never draws when the bar steps, only when Qt repaints it.
+// The bar drawn small, from a control state read at this widget's own repaint (the bar's own, or
+// a client's): one cell per lamp, the lit one in its colour. It never draws when the bar steps,
+// only when Qt repaints it.
 class TBarView : public QWidget {
 public:
-    TBarView(const TControl& control, QWidget* parent);
+    TBarView(std::function<TControlState()> state, QWidget* parent);
     QSize sizeHint() const override;
     // A step: only the cell that went out and the one that lit are painted again.
     void LampMoved();
@@ -28,7 +33,7 @@ protected:
 private:
     QRect CellRect(int lamp, int count) const;
 
-    const TControl& FControl;
+    std::function<TControlState()> FState;
     int FShownLit = -1;
 };
 
@@ -37,7 +42,8 @@ private:
 // bar's keys work here too.
 class TControlWindow : public QWidget, public TControlObserver {
 public:
-    TControlWindow(TLightBarWindow& bar, TVislampForm& form);
+    // relay: where "Invite a client" meets the client.
+    TControlWindow(TLightBarWindow& bar, TVislampForm& form, const TRelaySettings& relay);
     ~TControlWindow() override;
     TControlWindow(const TControlWindow&) = delete;
     TControlWindow& operator=(const TControlWindow&) = delete;
@@ -53,7 +59,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void BuildWidgets();
+    void BuildWidgets(const TRelaySettings& relay);
     void ConnectWidgets();
     void Send(const std::function<void(TControl&)>& command);
     void ShowSettings(const TControlState& state);
@@ -76,6 +82,7 @@ private:
     QLabel* FPassesDone = nullptr;
     QLabel* FElapsed = nullptr;
     QLabel* FSetsDone = nullptr;
+    TInvitePanel* FInvite = nullptr;
     bool FPlaced = false;
     // What the progress labels show, so that a step that changes none of it sets no text.
     int FShownPasses = -1;

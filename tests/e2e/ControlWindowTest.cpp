@@ -22,9 +22,6 @@ namespace {
     constexpr TScreenRect MonitorB{1920, 0, 1280, 1024};
     constexpr int Lamps = 10;
     constexpr int Seconds = 7;
-    // The view's cells: the green lamp's rim colour when lit, a dark blue-grey when not.
-    constexpr std::uint32_t ViewLit = 0x66FF66;
-    constexpr std::uint32_t ViewUnlit = 0x282838;
 
     // Ten lamps on monitor B (1280 wide): 25 fit, the row spread over the full row's span.
     Layout::TLampRow RowOnB()
@@ -45,21 +42,7 @@ namespace {
         // The lamp the view lights, counted from the left along its middle line; -1 for none.
         std::optional<int> ViewLitLamp() const
         {
-            const TScreenImage line = FXvfb.Row(FViewY, FControl.X, FControl.X + FControl.Width);
-            int cell = -1;
-            int lit = -1;
-            std::uint32_t previous = 0;
-            for (const std::uint32_t pixel : line.Pixels) {
-                const bool isCell = pixel == ViewLit || pixel == ViewUnlit;
-                if (isCell && pixel != previous)
-                    ++cell;
-                if (pixel == ViewLit)
-                    lit = cell;
-                previous = isCell ? pixel : 0;
-            }
-            if (cell + 1 != Lamps)
-                return std::nullopt; // not drawn yet
-            return lit;
+            return BarViewLitLamp(FXvfb, FViewY, FControl.X, FControl.X + FControl.Width, Lamps);
         }
 
         std::vector<int> BarLitLamps() const { return LitLampsNow(RowOnB()); }

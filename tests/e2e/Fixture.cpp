@@ -22,6 +22,23 @@ namespace E2e {
     return ::testing::AssertionSuccess();
 }
 
+std::optional<int> BarViewLitLamp(const TXvfb& xvfb, int y, int left, int right, int cells)
+{
+    const TScreenImage line = xvfb.Row(y, left, right);
+    int cell = -1;
+    int lit = -1;
+    std::uint32_t previous = 0;
+    for (const std::uint32_t pixel : line.Pixels) {
+        const bool isCell = pixel == BarViewLit || pixel == BarViewUnlit;
+        if (isCell && pixel != previous)
+            ++cell;
+        if (pixel == BarViewLit)
+            lit = cell;
+        previous = isCell ? pixel : 0;
+    }
+    return cell + 1 == cells ? std::optional<int>(lit) : std::nullopt;
+}
+
 TVislampFixture::TVislampFixture(TScreenSize size, TRunAs runAs) : FXvfb(size), FRun(FXvfb, runAs)
 {
     const TScreenPoint rest = Layout::RestingPointer(size);

@@ -271,6 +271,34 @@ TEST(CommandLineTest, OptionsAreUnderstoodAndMistakesSaid)
     }
 }
 
+TEST(CommandLineTest, JoinTakesAnOptionalCodeAndRelayASecureAddress)
+{
+    struct TCase {
+        std::vector<std::string_view> Arguments;
+        std::optional<std::string> Join;
+        std::string Relay;
+        bool Error;
+    };
+    const TCase cases[] = {
+        {{"--join", "1234-567 890"}, "1234-567 890", "", false},
+        {{"--join"}, "", "", false},                    // asked for
+        {{"--join", "--relay", "wss://r.example/"}, "", "wss://r.example/", false},
+        {{"--join", "12345"}, "12345", "", true},       // too short
+        {{"--join", "1234567890x"}, "1234567890x", "", true},
+        {{"--relay", "ws://r.example/"}, std::nullopt, "ws://r.example/", true}, // never in the clear
+        {{"--relay"}, std::nullopt, "", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Arguments.back()));
+        const TCommandLine line = ParseCommandLine(c.Arguments);
+        EXPECT_EQ(line.Join, c.Join);
+        EXPECT_EQ(line.Relay, c.Relay);
+        EXPECT_EQ(line.Error.has_value(), c.Error);
+        // The code is never repeated in a message.
+        EXPECT_EQ(CommandLineError(line).find("1234"), std::string::npos);
+    }
+}
+
 std::vector<std::string> LinesOf(const std::string& text)
 {
     std::vector<std::string> lines;
