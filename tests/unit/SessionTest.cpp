@@ -259,6 +259,9 @@ TEST(CommandLineTest, OptionsAreUnderstoodAndMistakesSaid)
         {{"/x"}, {}, {}, false, true, Windows},
         {{"-platform", "offscreen"}, {}, {}, false, true, Windows},
         {{"--sound", "stray"}, true, {}, false, true, Windows},
+        // No relay transport there yet: a join must not quietly run a local bar.
+        {{"--join", "1234567890"}, {}, {}, false, true, Windows},
+        {{"--relay", "wss://r.example/"}, {}, {}, false, true, Windows},
     };
     for (const TLineCase& c : cases) {
         const TCommandLine line = ParseCommandLine(c.Arguments, c.Convention);
@@ -281,9 +284,9 @@ TEST(CommandLineTest, JoinTakesAnOptionalCodeAndRelayASecureAddress)
     };
     const TCase cases[] = {
         {{"--join", "1234-567 890"}, "1234-567 890", "", false},
-        {{"--join"}, "", "", false},                    // asked for
+        {{"--join"}, "", "", false}, // asked for
         {{"--join", "--relay", "wss://r.example/"}, "", "wss://r.example/", false},
-        {{"--join", "12345"}, "12345", "", true},       // too short
+        {{"--join", "12345"}, "12345", "", true}, // too short
         {{"--join", "1234567890x"}, "1234567890x", "", true},
         {{"--relay", "ws://r.example/"}, std::nullopt, "ws://r.example/", true}, // never in the clear
         {{"--relay"}, std::nullopt, "", true},
@@ -322,9 +325,12 @@ TEST(CommandLineTest, HelpFitsATerminalInColumnsAndAMessageBoxInLines)
 
     const std::string box = UsageText(THelpLayout::Lines, TArgumentConvention::Windows);
     EXPECT_EQ(box.find("  "), std::string::npos) << "no run of spaces: " << box;
-    for (const std::string_view option : {"--sound\n\ta short tone", "--passes N\n\tstop by itself",
-                                           "--help, /?\n\tthis text"})
+    for (const std::string_view option :
+         {"--sound\n\ta short tone", "--passes N\n\tstop by itself", "--help, /?\n\tthis text"})
         EXPECT_NE(box.find(option), std::string::npos) << option;
+    for (const std::string_view remote : {"--join", "--relay", "remote session", "RelayAuthority"})
+        EXPECT_EQ(box.find(remote), std::string::npos) << "Windows offers " << remote << ":\n" << box;
+    EXPECT_NE(box.find("[--language CODE]"), std::string::npos) << box;
 }
 
 } // namespace
