@@ -308,8 +308,13 @@ namespace {
             break;
         }
         case TCheck::SecondStartBringsBackFromAnotherWorkspace: {
-            FDesktop->ShowOtherWorkspace();
-            ASSERT_TRUE(WaitUntil([&] { return !MainWindowViewable(); }, 10s)) << "the workspace did not change";
+            // Asked again when a busy manager drops the request (xfwm4 at load 7 did).
+            bool switched = false;
+            for (int attempt = 0; attempt < 3 && !switched; ++attempt) {
+                FDesktop->ShowOtherWorkspace();
+                switched = WaitUntil([&] { return !MainWindowViewable(); }, 10s);
+            }
+            ASSERT_TRUE(switched) << "the workspace did not change";
             ExpectBroughtBackBySecondStart(TLaunch::WithStartupId);
             break;
         }

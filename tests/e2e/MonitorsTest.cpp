@@ -106,8 +106,16 @@ namespace {
         const int rightOfIt = covered.X + covered.Width;
         EXPECT_TRUE(ShowsColour({covered.X == 0 ? rightOfIt : 0, barTop, 1, 1}, RootWhite)) << "beside it";
 
-        FXvfb.MovePointer(rightOfIt - 5, covered.Y + 5);
-        EXPECT_TRUE(ShowsSome({rightOfIt - CloseBox.Width, covered.Y, CloseBox.Width, CloseBox.Height}, CloseBoxRed))
+        // The pointer keeps moving a little, as a hand does: on a busy machine a single move may
+        // come before the window has its new place, and be the last it sees.
+        const TScreenRect corner{rightOfIt - CloseBox.Width, covered.Y, CloseBox.Width, CloseBox.Height};
+        int nudge = 0;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                FXvfb.MovePointer(rightOfIt - 5 - nudge++ % 2, covered.Y + 5);
+                return std::ranges::count(FXvfb.Grab(corner).Pixels, CloseBoxRed) > 0;
+            },
+            10s))
             << "no close box in the new top-right corner";
     }
 
