@@ -1,11 +1,12 @@
 #pragma once
 
+#include "artwork/Artwork.h"
 #include "lightbar/VislampForm.h"
 #include "tests/support/FakeHost.h"
-#include "tests/support/FormProbe.h"
+#include "tests/support/Layout.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestArtwork.h"
-#include "artwork/Artwork.h"
+#include "toolkit/SettingsLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,82 @@
 #include <string>
 #include <vector>
 
-// A created main window over a fake host, its settings file in a private directory.
-class FormTest : public ::testing::Test {
+// A created main window over a fake host, its settings file in a private directory. Tests see
+// the window as its user and its host do: the screen it shows, what it asks of the host, and
+// its control state.
+template <class TForm>
+class TFormTestOf : public ::testing::Test {
 protected:
     TFakeHost Host;
     TTempDir Dir;
-    std::unique_ptr<TFormProbe> Form;
+    std::unique_ptr<TForm> Form;
 
-    void Create(TSize screen = {1920, 1080});
+    void Create(TSize screen = {1920, 1080})
+    {
+        Host.Screen = screen;
+        Form = std::make_unique<TForm>(Host, TestArtwork(), SettingsFileName(Dir.Path()));
+        Form->FormCreate();
+    }
+
     // Delivers timer events until the next step; returns how many it took.
-    int TicksToNextStep(int limit = 1000);
-    void Tick(int count);
+    int TicksToNextStep(int limit = 1000)
+    {
+        for (int ticks = 1; ticks <= limit; ++ticks) {
+            const int before = Host.RepaintRequests;
+            Form->TMmainTimer();
+            if (Host.RepaintRequests != before)
+                return ticks;
+        }
+        return -1;
+    }
+
+    void Tick(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Form->TMmainTimer();
+    }
+
     // Moves the pointer and tells the window, as the host does.
-    void MoveTo(int x, int y);
-    void Click(int x, int y);
+    void MoveTo(int x, int y)
+    {
+        Host.Pointer = {x, y};
+        Form->FormMouseMove({}, x, y);
+    }
+
+    void Click(int x, int y)
+    {
+        Host.Pointer = {x, y};
+        Form->FormMouseDown(TMouseButton::Left, {}, x, y);
+        Form->FormClick();
+        Form->FormMouseUp(TMouseButton::Left, {}, x, y);
+    }
+
+    bool Running() const { return Form->ControlState().Running; }
+
+    // The top of the idle bar as the painted screen shows it: its yellow frame's top edge in
+    // the screen's middle column (logical pixels at scale 1); -1 when no frame shows there.
+    int IdleBarTopOnScreen()
+    {
+        Form->FormPaint();
+        const TBitmap& screen = Form->Screen();
+        for (int y = 0; y < screen.Height(); ++y)
+            if (screen.Pixel(screen.Width() / 2, y) == Yellow)
+                return y;
+        return -1;
+    }
 };
+
+using FormTest = TFormTestOf<TVislampForm>;
+
+// The lamps of the row whose centres the screen shows lit: white at the centre whatever the
+// lamp's colour, black when unlit.
+inline std::vector<int> LitLampsOnScreen(const TBitmap& screen, const TestSupport::Layout::TLampRow& row)
+{
+    std::vector<int> lit;
+    for (int lamp = 0; lamp < int(row.Lefts.size()); ++lamp) {
+        const TColor centre = screen.Pixel(row.CentreX(lamp), row.CentreY());
+        if (RedOf(centre) > 200 && GreenOf(centre) > 200 && BlueOf(centre) > 200)
+            lit.push_back(lamp);
+    }
+    return lit;
+}

@@ -1,6 +1,7 @@
 // The main window on a HiDPI screen: bitmaps and pictures in device pixels, the layout, the
 // pointer and the settings file in logical ones.
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include "toolkit/Exception.h"
 #include "toolkit/SettingsLocation.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
@@ -34,7 +37,7 @@ TPatch NonBlackPatch(const TBitmap& bitmap, const TRect& area)
     return patch;
 }
 
-class HiDpiFormTest : public FormTest, public ::testing::WithParamInterface<double> {
+class HiDpiFormTest : public ProbeFormTest, public ::testing::WithParamInterface<double> {
 protected:
     // A screen whose lamp positions and gaps round every way at fractional scales.
     void CreateScaled()
@@ -112,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, HiDpiFormTest, ::testing::Values(1.25, 1.5, 1.7
 
 // A scale the window cannot draw at is taken as 1; pictures of the wrong size for the scale
 // are an error rather than pictures drawn out of place.
-TEST_F(FormTest, AnUnusableScaleCountsAsOneAndArtworkOfTheWrongSizeIsAnError)
+TEST_F(ProbeFormTest, AnUnusableScaleCountsAsOneAndArtworkOfTheWrongSizeIsAnError)
 {
     for (const double unusable : {0.0, -2.0, std::nan(""), 1e9}) {
         Host.Scale = unusable;

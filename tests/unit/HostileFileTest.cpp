@@ -4,6 +4,7 @@
 // refuse with the usual message, never touching any file but the settings file's target.
 // Each case runs in a child process, so a crash or a hang is reported rather than taken.
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include "toolkit/IniFile.h"
 #include "toolkit/SettingsLocation.h"
@@ -19,6 +20,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
@@ -200,7 +203,7 @@ void OnFullDisk(const TPlaces& places, const std::string& content)
     close(filler);
 }
 
-class HostileFileTest : public FormTest, public ::testing::WithParamInterface<THostileCase> {
+class HostileFileTest : public ProbeFormTest, public ::testing::WithParamInterface<THostileCase> {
 protected:
     void SetUp() override
     {

@@ -1,24 +1,27 @@
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include "toolkit/Exception.h"
 #include "toolkit/FileStore.h"
 
 #include <functional>
 
+using ProbeFormTest = TFormTestOf<TFormProbe>;
+
 namespace {
 
 constexpr TPoint Away{960, 300};
 
-class InputTest : public FormTest {
+class InputTest : public ProbeFormTest {
 protected:
     void SetUp() override { Create(); }
 
     TRect Button(int i) const { return Form->FButtonRects[std::size_t(i)]; }
     TPoint Centre(const TRect& rect) const { return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}; }
-    using FormTest::Click;
-    using FormTest::MoveTo;
-    void MoveTo(TPoint p) { FormTest::MoveTo(p.X, p.Y); }
-    void Click(TPoint p) { FormTest::Click(p.X, p.Y); }
+    using ProbeFormTest::Click;
+    using ProbeFormTest::MoveTo;
+    void MoveTo(TPoint p) { ProbeFormTest::MoveTo(p.X, p.Y); }
+    void Click(TPoint p) { ProbeFormTest::Click(p.X, p.Y); }
     void Press(int x, int y)
     {
         Host.Pointer = {x, y};

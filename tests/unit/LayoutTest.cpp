@@ -1,4 +1,7 @@
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
+
+using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
@@ -10,7 +13,7 @@ struct TLayoutCase {
     int BarTop;
 };
 
-class LayoutTest : public FormTest, public ::testing::WithParamInterface<TLayoutCase> {};
+class LayoutTest : public ProbeFormTest, public ::testing::WithParamInterface<TLayoutCase> {};
 
 TEST_P(LayoutTest, RowAndBarFollowTheScreen)
 {
@@ -32,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
                                            TLayoutCase{{1366, 768}, 27, 13, 1260, 359},
                                            TLayoutCase{{1024, 768}, 20, 17, 910, 359}));
 
-TEST_F(FormTest, FiveLampsSpreadAcrossTheRow)
+TEST_F(ProbeFormTest, FiveLampsSpreadAcrossTheRow)
 {
     Create();
     Form->FLampSettings.Count = 5;
@@ -43,7 +46,7 @@ TEST_F(FormTest, FiveLampsSpreadAcrossTheRow)
         EXPECT_EQ(Form->LampPosition(i), (TPoint{expectedLeft[i], 520}));
 }
 
-TEST_F(FormTest, MenuAndGaugeLayoutIsFixed)
+TEST_F(ProbeFormTest, MenuAndGaugeLayoutIsFixed)
 {
     Create();
     EXPECT_EQ(Form->FButtonRects[0], (TRect{16, 8, 56, 28}));
@@ -55,7 +58,7 @@ TEST_F(FormTest, MenuAndGaugeLayoutIsFixed)
 }
 
 // Screens far from the usual must lay out, sweep, paint and take input without a fault.
-TEST_F(FormTest, OddScreensNeverFault)
+TEST_F(ProbeFormTest, OddScreensNeverFault)
 {
     const TSize screens[] = {{0, 0}, {1, 1}, {39, 20}, {60, 90}, {260, 100}, {7680, 100}, {3, 4000}};
     for (const TSize screen : screens) {

@@ -1,8 +1,11 @@
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
+
+using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
-class OverlayTest : public FormTest {
+class OverlayTest : public ProbeFormTest {
 protected:
     void SetUp() override { Create(); }
 

@@ -1,13 +1,16 @@
 // A change of the primary screen lays the window out again as at start, on the new size,
 // from the bar's place and lamp count the user chose, which a smaller screen does not replace.
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include <functional>
 #include <vector>
 
+using ProbeFormTest = TFormTestOf<TFormProbe>;
+
 namespace {
 
-class ScreenChangeTest : public FormTest {
+class ScreenChangeTest : public ProbeFormTest {
 protected:
     void ChangeScreen(TSize screen)
     {

@@ -1,15 +1,18 @@
 // The opt-in session aids: the cue at each end of the row and the limit of passes per set.
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include <algorithm>
 #include <random>
 #include <sstream>
 
+using ProbeFormTest = TFormTestOf<TFormProbe>;
+
 namespace {
 
 using enum TCueSide;
 
-class SessionTest : public FormTest {
+class SessionTest : public ProbeFormTest {
 protected:
     void CreateWith(const std::string& session, int lamps)
     {
@@ -192,7 +195,7 @@ struct TReadCase {
     TSessionSettings Expected;
 };
 
-class SessionReadTest : public FormTest, public ::testing::WithParamInterface<TReadCase> {};
+class SessionReadTest : public ProbeFormTest, public ::testing::WithParamInterface<TReadCase> {};
 
 TEST_P(SessionReadTest, TheSectionIsReadWithDefaultsForWhatIsMissingOrWrong)
 {

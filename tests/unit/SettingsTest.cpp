@@ -1,7 +1,10 @@
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include "toolkit/Exception.h"
 #include "toolkit/FileStore.h"
+
+using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
@@ -14,7 +17,7 @@ struct TSettingsCase {
     int SpeedLevel;
 };
 
-class SettingsReadTest : public FormTest, public ::testing::WithParamInterface<TSettingsCase> {};
+class SettingsReadTest : public ProbeFormTest, public ::testing::WithParamInterface<TSettingsCase> {};
 
 TEST_P(SettingsReadTest, ValuesAreReadAndFittedToTheScreen)
 {
@@ -62,7 +65,7 @@ std::string WithNativeLineEnds(std::string text)
     return text;
 }
 
-TEST_F(FormTest, FirstCloseWritesTheDefaults)
+TEST_F(ProbeFormTest, FirstCloseWritesTheDefaults)
 {
     Create();
     EXPECT_TRUE(Form->FormClose());
@@ -71,7 +74,7 @@ TEST_F(FormTest, FirstCloseWritesTheDefaults)
 }
 
 // A folder in the settings file's place: every save is refused.
-class RefusedSaveTest : public FormTest {
+class RefusedSaveTest : public ProbeFormTest {
 protected:
     void SetUp() override
     {
@@ -112,7 +115,7 @@ TEST_F(RefusedSaveTest, EveryRefusedCloseAsksAgainAndYesClosesWithoutWriting)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
-TEST_F(FormTest, CloseKeepsEverythingElseInTheFile)
+TEST_F(ProbeFormTest, CloseKeepsEverythingElseInTheFile)
 {
     const std::string before =
         "; my notes\r\n[Other]\r\nKey=Value\r\n\r\n[PREF]\r\npos=100\r\nExtra = kept\r\n\r\n[Last]\r\nX=1";
@@ -125,7 +128,7 @@ TEST_F(FormTest, CloseKeepsEverythingElseInTheFile)
               "Color=1\r\nNum=38\r\nRate=7\r\n\r\n[Last]\r\nX=1");
 }
 
-TEST_F(FormTest, ExecutableDirectoryWinsWhenWritable)
+TEST_F(ProbeFormTest, ExecutableDirectoryWinsWhenWritable)
 {
     Create();
     EXPECT_EQ(Form->SettingsFileName(), Dir.File("Vislamp.ini"));

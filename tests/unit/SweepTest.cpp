@@ -1,10 +1,13 @@
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include <cmath>
 
+using ProbeFormTest = TFormTestOf<TFormProbe>;
+
 namespace {
 
-class SweepTest : public FormTest {
+class SweepTest : public ProbeFormTest {
 protected:
     void SetUp() override { Create(); }
 
