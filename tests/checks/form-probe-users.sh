@@ -17,7 +17,6 @@ tests/bench/PresentStep.cpp
 tests/fuzz/SettingsFileFuzzer.cpp
 tests/support/FormProbe.cpp
 tests/unit/HiDpiTest.cpp
-tests/unit/HostileFileTest.cpp
 tests/unit/InputTest.cpp
 tests/unit/LayoutTest.cpp
 tests/unit/OverlayTest.cpp
@@ -25,7 +24,6 @@ tests/unit/PaintTest.cpp
 tests/unit/RandomInputTest.cpp
 tests/unit/ScreenChangeTest.cpp
 tests/unit/SessionTest.cpp
-tests/unit/SettingsTest.cpp
 tests/unit/SweepTest.cpp
 '
 

@@ -4,7 +4,6 @@
 // refuse with the usual message, never touching any file but the settings file's target.
 // Each case runs in a child process, so a crash or a hang is reported rather than taken.
 #include "FormFixture.h"
-#include "tests/support/FormProbe.h"
 
 #include "toolkit/IniFile.h"
 #include "toolkit/SettingsLocation.h"
@@ -20,8 +19,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
@@ -203,7 +200,7 @@ void OnFullDisk(const TPlaces& places, const std::string& content)
     close(filler);
 }
 
-class HostileFileTest : public ProbeFormTest, public ::testing::WithParamInterface<THostileCase> {
+class HostileFileTest : public FormTest, public ::testing::WithParamInterface<THostileCase> {
 protected:
     void SetUp() override
     {
@@ -308,9 +305,10 @@ std::string HostileFileTest::OpenAndClose(TValues& values, std::optional<std::st
     const bool dropRoot = GetParam().Isolation == TIsolation::Unprivileged && geteuid() == 0;
     if (dropRoot && (setegid(NobodyId) != 0 || seteuid(NobodyId) != 0))
         return std::string(SkipMark) + "cannot switch to an unprivileged user";
-    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), SettingsFileName(FPlaces.Bin));
+    Form = std::make_unique<TVislampForm>(Host, TestArtwork(), SettingsFileName(FPlaces.Bin));
     Form->FormCreate();
-    values = {Form->FBarTop, Form->FLampSettings.Color, Form->FLampSettings.Count, Form->FSpeedLevel};
+    const TControlState state = Form->ControlState();
+    values = {IdleBarTopOnScreen(), state.Color, state.LampCount, state.SpeedLevel};
     // A refused save is told in the question whether to quit without saving, above it.
     if (!Form->FormClose())
         error = Host.Questions.empty() ? "kept open without a word" : Host.Questions.back();

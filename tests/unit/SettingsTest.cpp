@@ -1,10 +1,7 @@
 #include "FormFixture.h"
-#include "tests/support/FormProbe.h"
 
 #include "toolkit/Exception.h"
 #include "toolkit/FileStore.h"
-
-using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
@@ -17,7 +14,7 @@ struct TSettingsCase {
     int SpeedLevel;
 };
 
-class SettingsReadTest : public ProbeFormTest, public ::testing::WithParamInterface<TSettingsCase> {};
+class SettingsReadTest : public FormTest, public ::testing::WithParamInterface<TSettingsCase> {};
 
 TEST_P(SettingsReadTest, ValuesAreReadAndFittedToTheScreen)
 {
@@ -25,13 +22,20 @@ TEST_P(SettingsReadTest, ValuesAreReadAndFittedToTheScreen)
     if (c.File)
         Dir.Write("Vislamp.ini", c.File);
     Create();
-    EXPECT_EQ(Form->FBarTop, c.BarTop);
-    EXPECT_EQ(Form->FLampSettings.Color, c.Color);
-    EXPECT_EQ(Form->FLampSettings.Count, c.Count);
-    EXPECT_EQ(Form->FSpeedLevel, c.SpeedLevel);
-    EXPECT_EQ(Form->FStepPeriod, SpeedPeriods[std::size_t(c.SpeedLevel)]);
-    EXPECT_EQ(Form->FBarRect.Top, c.BarTop);
-    EXPECT_EQ(Form->FLampGap, Form->ComputeLampGap());
+    EXPECT_EQ(IdleBarTopOnScreen(), c.BarTop);
+    const TControlState state = Form->ControlState();
+    EXPECT_EQ(state.Color, c.Color);
+    EXPECT_EQ(state.LampCount, c.Count);
+    EXPECT_EQ(state.SpeedLevel, c.SpeedLevel);
+    // The sweep steps at that level's pace, along the row laid out for that count and place.
+    namespace Layout = TestSupport::Layout;
+    const Layout::TLampRow row = c.Count == 5 ? Layout::FiveLampRow(c.BarTop) : Layout::FullRow(c.BarTop);
+    Form->ToggleRun();
+    for (const int lamp : {0, 1}) {
+        EXPECT_EQ(TicksToNextStep(), SpeedPeriods[std::size_t(c.SpeedLevel)] / TickMilliseconds);
+        Form->FormPaint();
+        EXPECT_EQ(LitLampsOnScreen(Form->Screen(), row), std::vector<int>{lamp});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +69,7 @@ std::string WithNativeLineEnds(std::string text)
     return text;
 }
 
-TEST_F(ProbeFormTest, FirstCloseWritesTheDefaults)
+TEST_F(FormTest, FirstCloseWritesTheDefaults)
 {
     Create();
     EXPECT_TRUE(Form->FormClose());
@@ -74,7 +78,7 @@ TEST_F(ProbeFormTest, FirstCloseWritesTheDefaults)
 }
 
 // A folder in the settings file's place: every save is refused.
-class RefusedSaveTest : public ProbeFormTest {
+class RefusedSaveTest : public FormTest {
 protected:
     void SetUp() override
     {
@@ -115,7 +119,7 @@ TEST_F(RefusedSaveTest, EveryRefusedCloseAsksAgainAndYesClosesWithoutWriting)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
-TEST_F(ProbeFormTest, CloseKeepsEverythingElseInTheFile)
+TEST_F(FormTest, CloseKeepsEverythingElseInTheFile)
 {
     const std::string before =
         "; my notes\r\n[Other]\r\nKey=Value\r\n\r\n[PREF]\r\npos=100\r\nExtra = kept\r\n\r\n[Last]\r\nX=1";
@@ -128,7 +132,7 @@ TEST_F(ProbeFormTest, CloseKeepsEverythingElseInTheFile)
               "Color=1\r\nNum=38\r\nRate=7\r\n\r\n[Last]\r\nX=1");
 }
 
-TEST_F(ProbeFormTest, ExecutableDirectoryWinsWhenWritable)
+TEST_F(FormTest, ExecutableDirectoryWinsWhenWritable)
 {
     Create();
     EXPECT_EQ(Form->SettingsFileName(), Dir.File("Vislamp.ini"));
