@@ -24,7 +24,6 @@ tests/unit/PaintTest.cpp
 tests/unit/RandomInputTest.cpp
 tests/unit/ScreenChangeTest.cpp
 tests/unit/SessionTest.cpp
-tests/unit/SweepTest.cpp
 '
 
 # Every include line of the tree's sources as "file header", once.

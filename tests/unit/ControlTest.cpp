@@ -27,18 +27,7 @@ struct TBar {
     }
     void Key(TKey key, bool ctrl = false) { Form->FormKeyDown(key, {.Ctrl = ctrl}); }
     bool Running() const { return Form->ControlState().Running; }
-    // The lamp the screen shows lit once painted, -1 for none, -2 for more than one: the row
-    // of 5 or of 38 lamps on the default screen.
-    int ShownLamp()
-    {
-        Form->FormPaint();
-        namespace Layout = TestSupport::Layout;
-        const int count = Form->ControlState().LampCount;
-        EXPECT_TRUE(count == 5 || count == Layout::FullRowLampCount) << count;
-        const std::vector<int> lit =
-            LitLampsOnScreen(Form->Screen(), count == 5 ? Layout::FiveLampRow() : Layout::FullRow());
-        return lit.empty() ? -1 : lit.size() == 1 ? lit[0] : -2;
-    }
+    int ShownLamp() { return ::ShownLamp(*Form); }
     std::string SavedFile()
     {
         EXPECT_TRUE(Form->FormClose());

@@ -98,3 +98,16 @@ inline std::vector<int> LitLampsOnScreen(const TBitmap& screen, const TestSuppor
     }
     return lit;
 }
+
+// The lamp the window shows lit once painted, -1 for none, -2 for more than one: on the default
+// screen, the row of 5 or of 38 lamps at the bar's default place.
+inline int ShownLamp(TVislampForm& form)
+{
+    namespace Layout = TestSupport::Layout;
+    form.FormPaint();
+    const int count = form.ControlState().LampCount;
+    EXPECT_TRUE(count == 5 || count == Layout::FullRowLampCount) << count;
+    const std::vector<int> lit =
+        LitLampsOnScreen(form.Screen(), count == 5 ? Layout::FiveLampRow() : Layout::FullRow());
+    return lit.empty() ? -1 : lit.size() == 1 ? lit[0] : -2;
+}
