@@ -23,7 +23,6 @@ tests/unit/OverlayTest.cpp
 tests/unit/PaintTest.cpp
 tests/unit/RandomInputTest.cpp
 tests/unit/ScreenChangeTest.cpp
-tests/unit/SessionTest.cpp
 '
 
 # Every include line of the tree's sources as "file header", once.
