@@ -18,7 +18,6 @@ tests/fuzz/SettingsFileFuzzer.cpp
 tests/support/FormProbe.cpp
 tests/unit/HiDpiTest.cpp
 tests/unit/InputTest.cpp
-tests/unit/LayoutTest.cpp
 tests/unit/OverlayTest.cpp
 tests/unit/PaintTest.cpp
 tests/unit/RandomInputTest.cpp

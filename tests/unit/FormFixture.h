@@ -71,16 +71,34 @@ protected:
 
     bool Running() const { return Form->ControlState().Running; }
 
-    // The top of the idle bar as the painted screen shows it: its yellow frame's top edge in
-    // the screen's middle column (logical pixels at scale 1); -1 when no frame shows there.
-    int IdleBarTopOnScreen()
+    // The idle bar as the painted screen shows it: the rectangle its yellow frame bounds, found
+    // from the screen's middle column and the frame's middle row (pixels at scale 1); empty when
+    // no frame shows.
+    TRect IdleBarOnScreen()
     {
         Form->FormPaint();
         const TBitmap& screen = Form->Screen();
+        const auto yellow = [&](int x, int y) { return screen.Pixel(x, y) == Yellow; };
+        TRect bar{0, -1, 0, -1};
         for (int y = 0; y < screen.Height(); ++y)
-            if (screen.Pixel(screen.Width() / 2, y) == Yellow)
-                return y;
-        return -1;
+            if (yellow(screen.Width() / 2, y)) {
+                bar.Top = bar.Top < 0 ? y : bar.Top;
+                bar.Bottom = y + 1;
+            }
+        if (bar.Top < 0)
+            return {};
+        const int middle = (bar.Top + bar.Bottom) / 2;
+        for (int x = screen.Width() - 1; x >= 0; --x)
+            if (yellow(x, middle)) {
+                bar.Left = x;
+                bar.Right = bar.Right == 0 ? x + 1 : bar.Right;
+            }
+        return bar;
+    }
+    int IdleBarTopOnScreen()
+    {
+        const TRect bar = IdleBarOnScreen();
+        return bar.IsEmpty() ? -1 : bar.Top;
     }
 };
 
@@ -97,6 +115,39 @@ inline std::vector<int> LitLampsOnScreen(const TBitmap& screen, const TestSuppor
             lit.push_back(lamp);
     }
     return lit;
+}
+
+// The smallest rectangle that holds every pixel of the area unlike its background.
+inline TRect InkedBounds(const TBitmap& screen, const TRect& area, TColor background = Black)
+{
+    TRect inked{area.Right, area.Bottom, area.Left, area.Top};
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            if (screen.Pixel(x, y) != background)
+                inked = {std::min(inked.Left, x), std::min(inked.Top, y), std::max(inked.Right, x + 1),
+                         std::max(inked.Bottom, y + 1)};
+    return inked;
+}
+
+// Where the screen shows lit lamps along the row through their centres: the left edge of each
+// lamp's cell, found from the disc around each white centre.
+inline std::vector<int> LitLampLeftsOnScreen(const TBitmap& screen, int centreY)
+{
+    std::vector<int> lefts;
+    for (int x = 0; x < screen.Width(); ++x) {
+        if (screen.Pixel(x, centreY) == Black)
+            continue;
+        const int first = x;
+        bool lit = false;
+        for (; x < screen.Width() && screen.Pixel(x, centreY) != Black; ++x) {
+            const TColor pixel = screen.Pixel(x, centreY);
+            lit = lit || (RedOf(pixel) > 200 && GreenOf(pixel) > 200 && BlueOf(pixel) > 200);
+        }
+        // The disc is centred between the cell's pixels 19 and 20.
+        if (lit)
+            lefts.push_back((first + x) / 2 - 20);
+    }
+    return lefts;
 }
 
 // The lamp the window shows lit once painted, -1 for none, -2 for more than one: on the default
