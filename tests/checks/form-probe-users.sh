@@ -17,7 +17,6 @@ tests/bench/PresentStep.cpp
 tests/fuzz/SettingsFileFuzzer.cpp
 tests/support/FormProbe.cpp
 tests/unit/InputTest.cpp
-tests/unit/OverlayTest.cpp
 tests/unit/PaintTest.cpp
 tests/unit/RandomInputTest.cpp
 tests/unit/ScreenChangeTest.cpp
