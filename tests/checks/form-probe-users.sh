@@ -19,7 +19,6 @@ tests/support/FormProbe.cpp
 tests/unit/InputTest.cpp
 tests/unit/PaintTest.cpp
 tests/unit/RandomInputTest.cpp
-tests/unit/ScreenChangeTest.cpp
 '
 
 # Every include line of the tree's sources as "file header", once.

@@ -71,6 +71,14 @@ protected:
 
     bool Running() const { return Form->ControlState().Running; }
 
+    // The screen changes since the last take, as the host takes them.
+    std::vector<TRect> TakeChanges()
+    {
+        std::vector<TRect> changes;
+        Form->TakeScreenChanges(changes);
+        return changes;
+    }
+
     // The idle bar as the painted screen shows it: the rectangle its yellow frame bounds, found
     // from the screen's middle column and the frame's middle row (pixels at scale 1); empty when
     // no frame shows.
