@@ -16,7 +16,6 @@ tests/bench/PaintArea.cpp
 tests/bench/PresentStep.cpp
 tests/fuzz/SettingsFileFuzzer.cpp
 tests/support/FormProbe.cpp
-tests/unit/InputTest.cpp
 tests/unit/PaintTest.cpp
 tests/unit/RandomInputTest.cpp
 '
