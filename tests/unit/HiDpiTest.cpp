@@ -21,12 +21,7 @@ struct TPatch {
 
 TPatch NonBlackPatch(const TBitmap& bitmap, const TRect& area)
 {
-    TRect box{area.Right, area.Bottom, area.Left, area.Top};
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x)
-            if (bitmap.Pixel(x, y) != Black)
-                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
-                       std::max(box.Bottom, y + 1)};
+    const TRect box = InkedBounds(bitmap, area);
     TPatch patch{box.Translated(-box.Left, -box.Top), {}};
     for (int y = box.Top; y < box.Bottom; ++y)
         for (int x = box.Left; x < box.Right; ++x)
