@@ -16,24 +16,8 @@ tests/bench/PaintArea.cpp
 tests/bench/PresentStep.cpp
 tests/fuzz/SettingsFileFuzzer.cpp
 tests/support/FormProbe.cpp
-tests/unit/ControlTest.cpp
-tests/unit/FormFixture.cpp
-tests/unit/FormFixture.h
-tests/unit/HiDpiTest.cpp
-tests/unit/HostileFileTest.cpp
-tests/unit/InputTest.cpp
-tests/unit/LanguageMenuTest.cpp
-tests/unit/LayoutTest.cpp
-tests/unit/OverlayTest.cpp
 tests/unit/PaintTest.cpp
 tests/unit/RandomInputTest.cpp
-tests/unit/SaveKillTest.cpp
-tests/unit/ScreenChangeTest.cpp
-tests/unit/SessionTest.cpp
-tests/unit/SettingsPosixTest.cpp
-tests/unit/SettingsTest.cpp
-tests/unit/SweepTest.cpp
-tests/unit/TickScheduleTest.cpp
 '
 
 # Every include line of the tree's sources as "file header", once.

@@ -12,12 +12,12 @@ namespace {
 struct TBar {
     TFakeHost Host;
     TTempDir Dir;
-    std::unique_ptr<TFormProbe> Form;
+    std::unique_ptr<TVislampForm> Form;
 
     explicit TBar(const std::string& ini = "")
     {
         Dir.Write("Vislamp.ini", ini);
-        Form = std::make_unique<TFormProbe>(Host, TestArtwork(), SettingsFileName(Dir.Path()));
+        Form = std::make_unique<TVislampForm>(Host, TestArtwork(), SettingsFileName(Dir.Path()));
         Form->FormCreate();
     }
     void Tick(int count)
@@ -26,6 +26,8 @@ struct TBar {
             Form->TMmainTimer();
     }
     void Key(TKey key, bool ctrl = false) { Form->FormKeyDown(key, {.Ctrl = ctrl}); }
+    bool Running() const { return Form->ControlState().Running; }
+    int ShownLamp() { return ::ShownLamp(*Form); }
     std::string SavedFile()
     {
         EXPECT_TRUE(Form->FormClose());
@@ -111,8 +113,9 @@ TEST(ControlTest, EachCommandDoesWhatTheBarsOwnInputDoes)
         byControl.Tick(357);
         EXPECT_EQ(byBar.Form->ControlState(), byControl.Form->ControlState());
         EXPECT_EQ(byBar.Host.Timer, byControl.Host.Timer);
-        EXPECT_EQ(byBar.Form->LitLamp(), byControl.Form->LitLamp());
-        EXPECT_TRUE(SamePixels(byBar.Form->FBackBuffer, byControl.Form->FBackBuffer));
+        byBar.Form->FormPaint();
+        byControl.Form->FormPaint();
+        EXPECT_TRUE(SamePixels(byBar.Form->Screen(), byControl.Form->Screen()));
         EXPECT_EQ(byBar.SavedFile(), byControl.SavedFile());
     }
 }
@@ -133,7 +136,7 @@ TEST(ControlTest, TheStateFollowsTheSweepAndTheObserverHearsEachChange)
     for (int step = 1; step <= 9; ++step) {
         bar.Tick(period);
         const TControlState state = control.ControlState();
-        ASSERT_EQ(state.LitLamp, bar.Form->LitLamp()) << "step " << step;
+        ASSERT_EQ(state.LitLamp, bar.ShownLamp()) << "step " << step;
         EXPECT_EQ(state.ElapsedMilliseconds, step * SpeedPeriods[10]);
         EXPECT_EQ(recorder.Count(TControlChange::Lamp), 1 + step);
     }
@@ -223,11 +226,11 @@ struct TShownStep {
 std::vector<TShownStep> StepsUntilStopped(TBar& bar, int tickLimit)
 {
     std::vector<TShownStep> steps;
-    for (int ticks = 1; ticks <= tickLimit && bar.Form->FRunning; ++ticks) {
+    for (int ticks = 1; ticks <= tickLimit && bar.Running(); ++ticks) {
         const int before = bar.Host.RepaintRequests;
         bar.Form->TMmainTimer();
-        if (bar.Form->FRunning && bar.Host.RepaintRequests != before)
-            steps.push_back({bar.Form->LitLamp(), ticks});
+        if (bar.Running() && bar.Host.RepaintRequests != before)
+            steps.push_back({bar.ShownLamp(), ticks});
     }
     return steps;
 }
@@ -244,11 +247,11 @@ TEST(ControlTest, ATimedSetStopsAtTheFirstEndAfterItsTimeAtEveryLevel)
                 bar.Form->StartSet();
                 const int limitTicks = seconds * 1000 / TickMilliseconds;
                 const std::vector<TShownStep> steps = StepsUntilStopped(bar, limitTicks * 3 + 10000);
-                ASSERT_FALSE(bar.Form->FRunning);
+                ASSERT_FALSE(bar.Running());
                 ASSERT_FALSE(steps.empty());
                 const auto isEnd = [lamps](const TShownStep& s) { return s.Lit == 0 || s.Lit == lamps - 1; };
-                const auto firstEndAfter = std::ranges::find_if(
-                    steps, [&](const TShownStep& s) { return isEnd(s) && s.Ticks >= limitTicks; });
+                const auto firstEndAfter =
+                    std::ranges::find_if(steps, [&](const TShownStep& s) { return isEnd(s) && s.Ticks >= limitTicks; });
                 ASSERT_NE(firstEndAfter, steps.end());
                 EXPECT_EQ(firstEndAfter, steps.end() - 1) << "the last step shown is that end";
                 const TControlState state = bar.Form->ControlState();
@@ -277,7 +280,7 @@ TEST(ControlTest, WithPassesAndTimeWhicheverComesFirst)
         TBar bar(std::string("[Pref]\nNum=5\nRate=10\n[Session]\n") + c.Session);
         bar.Form->StartSet();
         StepsUntilStopped(bar, 100000);
-        EXPECT_FALSE(bar.Form->FRunning);
+        EXPECT_FALSE(bar.Running());
         EXPECT_EQ(bar.Form->ControlState().PassesDone, c.Passes);
     }
 }

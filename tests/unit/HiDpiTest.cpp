@@ -21,12 +21,7 @@ struct TPatch {
 
 TPatch NonBlackPatch(const TBitmap& bitmap, const TRect& area)
 {
-    TRect box{area.Right, area.Bottom, area.Left, area.Top};
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x)
-            if (bitmap.Pixel(x, y) != Black)
-                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
-                       std::max(box.Bottom, y + 1)};
+    const TRect box = InkedBounds(bitmap, area);
     TPatch patch{box.Translated(-box.Left, -box.Top), {}};
     for (int y = box.Top; y < box.Bottom; ++y)
         for (int x = box.Left; x < box.Right; ++x)
@@ -42,7 +37,25 @@ protected:
         Host.Scale = GetParam();
         Create({800, 600});
     }
-    TRect Device(const TRect& logical) const { return Form->FScale.ToDevice(logical); }
+    TRect Device(const TRect& logical) const { return TScale(GetParam()).ToDevice(logical); }
+
+    // Each lit lamp of the row the screen shows, cut out by its own pixels.
+    std::vector<TPatch> LitLampPatches() const
+    {
+        const TBitmap& screen = Form->Screen();
+        const TRect rows = Device({0, 275 + 3, 800, 275 + 47});
+        const int centre = Device({0, 275 + 25, 0, 0}).Top;
+        std::vector<TPatch> patches;
+        for (int x = 0; x < screen.Width(); ++x) {
+            if (screen.Pixel(x, centre) == Black)
+                continue;
+            const int first = x;
+            while (x < screen.Width() && screen.Pixel(x, centre) != Black)
+                ++x;
+            patches.push_back(NonBlackPatch(screen, {first - 4, rows.Top, x + 4, rows.Bottom}));
+        }
+        return patches;
+    }
 };
 
 TEST_P(HiDpiFormTest, BitmapsAreInDevicePixelsAndTheLayoutInLogicalOnes)
@@ -51,17 +64,15 @@ TEST_P(HiDpiFormTest, BitmapsAreInDevicePixelsAndTheLayoutInLogicalOnes)
     const TScale scale(GetParam());
     EXPECT_EQ(Form->Screen().Width(), scale.ToDevice(800));
     EXPECT_EQ(Form->Screen().Height(), scale.ToDevice(600));
-    EXPECT_EQ(Form->FBackBuffer.Width(), Form->Screen().Width());
-    EXPECT_EQ(Form->FMaxLamps, 16);
-    EXPECT_EQ(Form->FBarTop, (600 - 50) / 2);
-    EXPECT_EQ(Form->FCloseBoxRect, (TRect{776, 0, 800, 24}));
+    EXPECT_EQ(Form->ControlState().MaxLampCount, 16);
+    EXPECT_EQ(IdleBarOnScreen(), Device({0, (600 - 50) / 2, 800, (600 - 50) / 2 + 50}));
 
     // The pointer's logical position hits the logical rectangles; what they show lands at
     // the matching device pixels.
     MoveTo(790, 5);
-    EXPECT_TRUE(Form->FCloseBoxShown);
     Form->FormPaint();
-    const TRect closeBox = Device(Form->FCloseBoxRect);
+    const TRect closeBox = Device({776, 0, 800, 24});
+    EXPECT_EQ(InkedBounds(Form->Screen(), Device({700, 0, 800, 100})), closeBox);
     EXPECT_EQ(Form->Screen().Pixel(closeBox.Left, closeBox.Top), Rgb(97, 0, 0));
     EXPECT_EQ(Form->Screen().Pixel(closeBox.Left - 1, closeBox.Top), Black);
 }
@@ -71,20 +82,26 @@ TEST_P(HiDpiFormTest, BitmapsAreInDevicePixelsAndTheLayoutInLogicalOnes)
 TEST_P(HiDpiFormTest, ALampHasTheSamePixelsAtEveryPositionOfTheRow)
 {
     CreateScaled();
-    Form->FLampSettings.Count = 7;
-    Form->FLampGap = Form->ComputeLampGap();
-    for (const TLampState state : {TLampState::Lit, TLampState::Dim}) {
-        std::vector<TPatch> patches;
-        for (int lamp = 0; lamp < Form->FLampSettings.Count; ++lamp) {
-            Form->DrawLamp(lamp, state);
-            const TPoint at = Form->LampPosition(lamp);
-            const TRect around = Device({at.X - 2, at.Y - 2, at.X + LampSize + 2, at.Y + LampSize + 2});
-            patches.push_back(NonBlackPatch(Form->FBackBuffer, around));
-        }
-        ASSERT_FALSE(patches.front().Pixels.empty());
-        for (std::size_t lamp = 1; lamp < patches.size(); ++lamp)
-            EXPECT_TRUE(patches[lamp] == patches.front()) << "lamp " << lamp << " differs from lamp 0";
+    ASSERT_TRUE(Form->ChangeLampCount(7));
+    // Lit by the sweep, one after the other, and all at once.
+    std::vector<TPatch> patches;
+    ASSERT_TRUE(Form->StartSet());
+    for (int step = 0; step < 8; ++step) {
+        TicksToNextStep();
+        Form->FormPaint();
+        const std::vector<TPatch> lit = LitLampPatches();
+        ASSERT_EQ(lit.size(), 1u) << "step " << step;
+        patches.push_back(lit[0]);
     }
+    ASSERT_TRUE(Form->StopSet());
+    Form->FormPaint();
+    Form->ShowAllLamps();
+    const std::vector<TPatch> allOn = LitLampPatches();
+    EXPECT_EQ(allOn.size(), 7u);
+    patches.insert(patches.end(), allOn.begin(), allOn.end());
+    ASSERT_FALSE(patches.front().Pixels.empty());
+    for (std::size_t lamp = 1; lamp < patches.size(); ++lamp)
+        EXPECT_TRUE(patches[lamp] == patches.front()) << "patch " << lamp << " differs from the first";
 }
 
 // The frames drawn on the screen are a line wide on the device, and the drag frame, drawn
@@ -93,12 +110,12 @@ TEST_P(HiDpiFormTest, FramesAreScaleThickAndADragLeavesNoTrace)
 {
     CreateScaled();
     Form->FormPaint();
-    const TRect bar = Device(Form->FBarRect);
-    const int line = Form->FScale.LineWidth();
+    const TRect bar = Device({0, 275, 800, 325});
+    const int line = TScale(GetParam()).LineWidth();
     for (int y = bar.Top; y < bar.Top + line + 1; ++y)
         EXPECT_EQ(Form->Screen().Pixel(bar.Left + 100, y), y < bar.Top + line ? Yellow : Black) << "row " << y;
 
-    const int grab = Form->FBarRect.Top + 20;
+    const int grab = 275 + 20;
     Host.Pointer = {400, grab};
     Form->FormMouseDown(TMouseButton::Left, {}, 400, grab);
     const TBitmap before = Form->Screen();
@@ -124,7 +141,7 @@ TEST_F(FormTest, AnUnusableScaleCountsAsOneAndArtworkOfTheWrongSizeIsAnError)
         TArtwork ArtworkAt(double) override { return TestArtwork(); }
     } host;
     host.Scale = 2.0;
-    TFormProbe form(host, TestArtwork(), SettingsFileName(Dir.Path()));
+    TVislampForm form(host, TestArtwork(), SettingsFileName(Dir.Path()));
     EXPECT_THROW(form.FormCreate(), TException);
 }
 

@@ -305,9 +305,10 @@ std::string HostileFileTest::OpenAndClose(TValues& values, std::optional<std::st
     const bool dropRoot = GetParam().Isolation == TIsolation::Unprivileged && geteuid() == 0;
     if (dropRoot && (setegid(NobodyId) != 0 || seteuid(NobodyId) != 0))
         return std::string(SkipMark) + "cannot switch to an unprivileged user";
-    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), SettingsFileName(FPlaces.Bin));
+    Form = std::make_unique<TVislampForm>(Host, TestArtwork(), SettingsFileName(FPlaces.Bin));
     Form->FormCreate();
-    values = {Form->FBarTop, Form->FLampSettings.Color, Form->FLampSettings.Count, Form->FSpeedLevel};
+    const TControlState state = Form->ControlState();
+    values = {IdleBarTopOnScreen(), state.Color, state.LampCount, state.SpeedLevel};
     // A refused save is told in the question whether to quit without saving, above it.
     if (!Form->FormClose())
         error = Host.Questions.empty() ? "kept open without a word" : Host.Questions.back();

@@ -13,7 +13,33 @@ class InputTest : public FormTest {
 protected:
     void SetUp() override { Create(); }
 
-    TRect Button(int i) const { return Form->FButtonRects[std::size_t(i)]; }
+    TRect Button(int i) const { return Form->ButtonRect(TMenuButton(i)); }
+    // Segment k of the gauge (0 the lowest), where a press sets level k + 1.
+    static TRect Segment(int k) { return {110, 38 + 12 * (9 - k), 140, 48 + 12 * (9 - k)}; }
+    int Level() const { return Form->ControlState().SpeedLevel; }
+    bool Dragging() const { return Host.Cursor == TCursorOverride::ClosedHand; }
+    // What the painted screen shows: the menu (the first caption), the gauge's panel, the
+    // close box, and the highlight frame on a button.
+    bool MenuShown()
+    {
+        Form->FormPaint();
+        return Form->Screen().Pixel(Centre(Button(0)).X, Centre(Button(0)).Y) == White;
+    }
+    bool GaugeShown()
+    {
+        Form->FormPaint();
+        return Form->Screen().Pixel(104, 30) == GaugePanelColor;
+    }
+    bool CloseBoxShown()
+    {
+        Form->FormPaint();
+        return Form->Screen().Pixel(1896, 0) == Rgb(97, 0, 0);
+    }
+    bool Highlighted(int i)
+    {
+        Form->FormPaint();
+        return TopEdge(i)[1] == Yellow;
+    }
     TPoint Centre(const TRect& rect) const { return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}; }
     using FormTest::Click;
     using FormTest::MoveTo;
@@ -37,7 +63,7 @@ protected:
 
 struct TKeyCase {
     const char* Name;
-    std::function<void(TFormProbe&, TFakeHost&)> Setup;
+    std::function<void(TVislampForm&, TFakeHost&)> Setup;
     TKey Key;
     TShiftState Shift;
     // Expected afterwards
@@ -67,29 +93,26 @@ TEST_P(KeyTest, KeysActWhenTheirConditionHolds)
 
     Form->FormKeyDown(c.Key, c.Shift);
 
-    EXPECT_EQ(Form->FRunning, c.Running);
-    EXPECT_EQ(Form->FGaugeShown, c.GaugeShown);
-    EXPECT_EQ(Form->FMenuShown, c.MenuShown);
-    EXPECT_EQ(Form->FSpeedLevel, c.SpeedLevel);
-    EXPECT_EQ(Form->FStepPeriod, SpeedPeriods[std::size_t(c.SpeedLevel)]);
+    EXPECT_EQ(Running(), c.Running);
+    EXPECT_EQ(GaugeShown(), c.GaugeShown);
+    EXPECT_EQ(MenuShown(), c.MenuShown);
+    EXPECT_EQ(Level(), c.SpeedLevel);
     EXPECT_EQ(settingsRuns, c.SettingsRuns);
     EXPECT_EQ(versionRuns, c.VersionRuns);
     EXPECT_EQ(Host.CloseRequests, c.CloseRequests);
 }
 
-const auto Idle = [](TFormProbe&, TFakeHost&) {};
-const auto Running = [](TFormProbe& form, TFakeHost&) { form.ToggleRun(); };
-const auto MenuShown = [](TFormProbe& form, TFakeHost&) { form.DrawMenu(); };
-const auto GaugeShown = [](TFormProbe& form, TFakeHost&) { form.FormKeyDown(TKey::R, {.Ctrl = true}); };
-const auto AtLevel = [](int level) {
-    return [level](TFormProbe& form, TFakeHost&) {
-        while (form.FSpeedLevel != level)
-            form.FormKeyDown(form.FSpeedLevel < level ? TKey::Up : TKey::Down, {});
-    };
+const auto Idle = [](TVislampForm&, TFakeHost&) {};
+const auto Running = [](TVislampForm& form, TFakeHost&) { form.ToggleRun(); };
+const auto MenuShown = [](TVislampForm& form, TFakeHost& host) {
+    host.Pointer = {2, 2};
+    form.FormMouseMove({}, 2, 2);
 };
+const auto GaugeShown = [](TVislampForm& form, TFakeHost&) { form.FormKeyDown(TKey::R, {.Ctrl = true}); };
+const auto AtLevel = [](int level) { return [level](TVislampForm& form, TFakeHost&) { form.ChangeSpeed(level); }; };
 const auto PointerOverButton = [](int button) {
-    return [button](TFormProbe& form, TFakeHost& host) {
-        host.Pointer = {form.FButtonRects[std::size_t(button)].Left + 2, 10};
+    return [button](TVislampForm& form, TFakeHost& host) {
+        host.Pointer = {form.ButtonRect(TMenuButton(button)).Left + 2, 10};
     };
 };
 constexpr TShiftState Plain{};
@@ -133,13 +156,15 @@ TEST_F(InputTest, BarDragStopsAtItsLimitsAndTheNewTopIsSaved)
 {
     Form->FormPaint();
     Press(700, 540); // 25 below the bar's top
-    EXPECT_TRUE(Form->FDraggingBar);
     EXPECT_EQ(Host.Cursor, TCursorOverride::ClosedHand);
+    // The drag frame, XORed onto the screen, stands where the bar would: its top and bottom.
+    const auto frameAt = [&](int top) {
+        return Form->Screen().Pixel(960, top) == Yellow && Form->Screen().Pixel(960, top + 49) == Yellow;
+    };
     const int tops[][2] = {{62, 37}, {61, 37}, {0, 37}, {1054, 1029}, {1055, 1029}, {5000, 1029}, {425, 400}};
     for (const auto& [pointerY, expectedTop] : tops) {
         MoveTo(700, pointerY);
-        EXPECT_EQ(Form->FBarTop, expectedTop) << pointerY;
-        EXPECT_EQ(Form->FBarRect, (TRect{0, expectedTop, 1920, expectedTop + 50}));
+        EXPECT_TRUE(frameAt(expectedTop)) << pointerY;
     }
     // Only the last XOR frame remains on the screen.
     EXPECT_EQ(Form->Screen().Pixel(960, 400), Yellow);
@@ -147,8 +172,8 @@ TEST_F(InputTest, BarDragStopsAtItsLimitsAndTheNewTopIsSaved)
     EXPECT_EQ(Form->Screen().Pixel(960, 37), Black);
     EXPECT_EQ(Form->Screen().Pixel(960, 1029), Black);
     Release(700, 425);
-    EXPECT_FALSE(Form->FDraggingBar);
     EXPECT_EQ(Host.Cursor, TCursorOverride::OpenHand);
+    EXPECT_EQ(IdleBarOnScreen(), (TRect{0, 400, 1920, 450}));
     Form->FormClose();
     EXPECT_NE(Dir.Read("Vislamp.ini").find("Pos=400" + std::string(NativeLineEnding())), std::string::npos);
 }
@@ -158,8 +183,9 @@ TEST_F(InputTest, TheBarCannotBeDraggedWhileRunning)
     Form->ToggleRun();
     Press(700, 540);
     MoveTo(700, 300);
-    EXPECT_FALSE(Form->FDraggingBar);
-    EXPECT_EQ(Form->FBarTop, 515);
+    EXPECT_FALSE(Dragging());
+    Form->ToggleRun();
+    EXPECT_EQ(IdleBarTopOnScreen(), 515);
 }
 
 TEST_F(InputTest, HoverHighlightMovesByXorWithoutATrace)
@@ -167,32 +193,27 @@ TEST_F(InputTest, HoverHighlightMovesByXorWithoutATrace)
     Form->FormPaint();
     const std::vector<TColor> clean0 = TopEdge(0);
     MoveTo(Centre(Button(0)));
-    EXPECT_EQ(Form->FHoverButton, TMenuButton::Exit);
     EXPECT_EQ(TopEdge(0)[1], Yellow);
     EXPECT_EQ(TopEdge(0)[0], clean0[0]); // rounded corner left out
     MoveTo(Centre(Button(5)));
-    EXPECT_EQ(Form->FHoverButton, TMenuButton::Version);
     EXPECT_EQ(TopEdge(0), clean0);
     EXPECT_EQ(TopEdge(5)[1], Yellow);
     // Between buttons the highlight stays where it is.
     MoveTo(58, 18);
-    EXPECT_EQ(Form->FHoverButton, TMenuButton::Version);
     EXPECT_EQ(TopEdge(5)[1], Yellow);
+    EXPECT_EQ(TopEdge(0), clean0);
 }
 
 TEST_F(InputTest, MenuAppearsAndLeavesWithThePointer)
 {
     MoveTo(Centre(Button(1)));
-    EXPECT_TRUE(Form->FMenuShown);
     EXPECT_EQ(Host.RepaintRequests, 1);
-    Form->FormPaint();
-    EXPECT_EQ(Form->FPaintState, TPaintState::Menu);
+    EXPECT_TRUE(MenuShown());
+    EXPECT_TRUE(Highlighted(1));
     MoveTo(Away);
-    EXPECT_FALSE(Form->FMenuShown);
-    EXPECT_EQ(Form->FHoverButton, TMenuButton::None);
-    Form->FormPaint(); // state 1 copies the now empty menu area once more
-    EXPECT_EQ(Form->FPaintState, TPaintState::Whole);
-    EXPECT_EQ(Form->Screen().Pixel(Centre(Button(1)).X, Centre(Button(1)).Y), Black);
+    EXPECT_EQ(Host.RepaintRequests, 2);
+    Form->FormPaint(); // the now empty menu area copied once more
+    EXPECT_TRUE(InkedBounds(Form->Screen(), {0, 0, 400, 40}).IsEmpty());
 }
 
 // Onto another monitor or a window above: as if the pointer had gone where no rectangle is.
@@ -203,7 +224,7 @@ TEST_F(InputTest, LeavingTheWindowHidesWhatThePointerShowed)
         std::function<void()> Show;
         bool Painted = true; // the repaints it asked for have run
     };
-    const TPoint gauge{Form->FGaugeSegRects[4].Left + 5, Form->FGaugeSegRects[4].Top + 5};
+    const TPoint gauge{Segment(4).Left + 5, Segment(4).Top + 5};
     const auto run = [&] {
         Form->ToggleRun();
         Form->FormPaint();
@@ -246,15 +267,13 @@ TEST_F(InputTest, LeavingTheWindowHidesWhatThePointerShowed)
             Form->FormPaint();
             Form->FormPaint();
         }
-        ASSERT_TRUE(Form->FMenuShown || Form->FCloseBoxShown);
         Host.Pointer = {-1, -1};
         const int requests = Host.RepaintRequests;
         Form->FormMouseLeave();
-        EXPECT_FALSE(Form->FMenuShown || Form->FCloseBoxShown || Form->FGaugeShown);
-        EXPECT_EQ(Form->FHoverButton, TMenuButton::None);
         EXPECT_EQ(Host.RepaintRequests, requests + 1);
         Form->FormPaint();
-        for (const TRect& area : {Form->FMenuRect, Form->FGaugeRect, Form->FCloseBoxRect})
+        // The menu row, the gauge's panel and the close box, all black again.
+        for (const TRect& area : {TRect{0, 0, 400, 30}, TRect{104, 30, 157, 167}, TRect{1896, 0, 1920, 24}})
             for (int y = area.Top; y < area.Bottom; ++y)
                 for (int x = area.Left; x < area.Right; ++x)
                     ASSERT_EQ(Form->Screen().Pixel(x, y), Black) << x << "," << y;
@@ -277,12 +296,12 @@ TEST_F(InputTest, ClickOnStartRunsAndOnCloseBoxExits)
 {
     MoveTo(Centre(Button(1)));
     Click(Centre(Button(1)));
-    EXPECT_TRUE(Form->FRunning);
-    EXPECT_TRUE(Form->FMenuShown); // redrawn, now reading Stop
-    EXPECT_EQ(Form->FHoverButton, TMenuButton::StartStop);
-    EXPECT_EQ(Form->LitLamp(), 0);
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(MenuShown()); // redrawn, now reading Stop
+    EXPECT_TRUE(Highlighted(1));
+    EXPECT_EQ(ShownLamp(*Form), 0);
     Click(Centre(Button(1)));
-    EXPECT_FALSE(Form->FRunning);
+    EXPECT_FALSE(Running());
     MoveTo(1910, 10);
     Click({1910, 10});
     EXPECT_EQ(Host.CloseRequests, 1);
@@ -298,8 +317,7 @@ TEST_F(InputTest, SettingsAndAllOnAreInertWhileRunning)
     Form->ToggleRun();
     for (int button : {3, 4}) {
         MoveTo(Centre(Button(button)));
-        EXPECT_EQ(Form->FHoverButton, TMenuButton::None);
-        Form->FormPaint();
+        EXPECT_FALSE(Highlighted(button));
         const TBitmap screenBefore = Form->Screen();
         Click(Centre(Button(button)));
         EXPECT_TRUE(std::equal(screenBefore.Bits(), screenBefore.Bits() + 1920 * 1080, Form->Screen().Bits()));
@@ -310,23 +328,26 @@ TEST_F(InputTest, SettingsAndAllOnAreInertWhileRunning)
 TEST_F(InputTest, GaugeFollowsAPressedPointerAndHidesWhenLeft)
 {
     Click(Centre(Button(2)));
-    ASSERT_FALSE(Form->FGaugeShown); // the menu was not shown, so the click did nothing
+    ASSERT_FALSE(GaugeShown()); // the menu was not shown, so the click did nothing
     MoveTo(Centre(Button(2)));
     Click(Centre(Button(2)));
-    ASSERT_TRUE(Form->FGaugeShown);
-    const TRect level9 = Form->FGaugeSegRects[8];
+    ASSERT_TRUE(GaugeShown());
+    const TRect level9 = Segment(8);
     Press(level9.Left + 3, level9.Top + 3);
-    EXPECT_EQ(Form->FSpeedLevel, 9);
-    const TRect level2 = Form->FGaugeSegRects[1];
+    EXPECT_EQ(Level(), 9);
+    const TRect level2 = Segment(1);
     MoveTo(level2.Left + 3, level2.Top + 3);
-    EXPECT_EQ(Form->FSpeedLevel, 2);
-    EXPECT_EQ(Form->FStepPeriod, 400);
+    EXPECT_EQ(Level(), 2);
     Release(level2.Left + 3, level2.Top + 3);
     MoveTo(level9.Left + 3, level9.Top + 3); // not pressed: no change
-    EXPECT_EQ(Form->FSpeedLevel, 2);
+    EXPECT_EQ(Level(), 2);
+    // Level 2 steps every 400 ms.
+    Form->ToggleRun();
+    EXPECT_EQ(TicksToNextStep(), 400 / TickMilliseconds);
+    Form->ToggleRun();
     MoveTo(Away);
-    EXPECT_FALSE(Form->FGaugeShown);
-    EXPECT_FALSE(Form->FMenuShown);
+    EXPECT_FALSE(GaugeShown());
+    EXPECT_FALSE(MenuShown());
 }
 
 TEST_F(InputTest, CursorShowsAnOpenHandOverTheIdleBarOnly)
@@ -339,9 +360,15 @@ TEST_F(InputTest, CursorShowsAnOpenHandOverTheIdleBarOnly)
 
 TEST_F(InputTest, OtherButtonsDoNothing)
 {
+    Form->FormPaint();
     Form->FormMouseDown(TMouseButton::Right, {}, 700, 540);
-    EXPECT_FALSE(Form->FDraggingBar);
-    EXPECT_FALSE(Form->FButtonDown);
+    EXPECT_FALSE(Dragging());
+    // Nor is a left button taken as held: moving over the gauge afterwards sets no level.
+    MoveTo(700, 300);
+    EXPECT_EQ(IdleBarTopOnScreen(), 515);
+    Form->FormKeyDown(TKey::R, {.Ctrl = true});
+    MoveTo(Segment(8).Left + 3, Segment(8).Top + 3);
+    EXPECT_EQ(Level(), DefaultSpeedLevel);
 }
 
 TEST_F(InputTest, DialogsRunWithTheWindowOffTopAndRecomputeTheGapOnOk)
@@ -353,15 +380,16 @@ TEST_F(InputTest, DialogsRunWithTheWindowOffTopAndRecomputeTheGapOnOk)
     };
     Form->OpenSettings();
     EXPECT_EQ(Host.StayOnTopChanges, (std::vector<TStayOnTop>{TStayOnTop::Off, TStayOnTop::On}));
-    EXPECT_EQ(Form->FLampGap, 422);
-    EXPECT_EQ(Form->FPaintState, TPaintState::Whole);
+    // The new row is shown at once, spread with the gap five lamps take.
+    Form->FormPaint();
+    Form->ShowAllLamps();
+    EXPECT_EQ(LitLampLeftsOnScreen(Form->Screen(), 539), (std::vector<int>{15, 477, 939, 1401, 1863}));
 
     Host.VersionDialog = [&] {
-        EXPECT_TRUE(Form->FAboutOpen);
+        EXPECT_EQ(Host.StayOnTopChanges.back(), TStayOnTop::Off);
         throw TException("boom");
     };
     EXPECT_THROW(Form->OpenVersion(), TException);
-    EXPECT_FALSE(Form->FAboutOpen);
     EXPECT_EQ(Host.StayOnTopChanges.back(), TStayOnTop::On);
 }
 

@@ -6,7 +6,7 @@ struct TLayoutCase {
     TSize Screen;
     int MaxLamps;
     int RowLeft;
-    int RowSpan;
+    int LastLeft;
     int BarTop;
 };
 
@@ -16,42 +16,66 @@ TEST_P(LayoutTest, RowAndBarFollowTheScreen)
 {
     const TLayoutCase& expected = GetParam();
     Create(expected.Screen);
-    EXPECT_EQ(Form->FMaxLamps, expected.MaxLamps);
-    EXPECT_EQ(Form->FRowLeft, expected.RowLeft);
-    EXPECT_EQ(Form->FRowSpan, expected.RowSpan);
-    EXPECT_EQ(Form->FBarTop, expected.BarTop);
-    EXPECT_EQ(Form->FLampSettings.MaxCount, expected.MaxLamps);
-    EXPECT_EQ(Form->FLampSettings.Count, expected.MaxLamps);
-    EXPECT_EQ(Form->FLampGap, 10);
-    EXPECT_EQ(Form->FBarRect, (TRect{0, expected.BarTop, expected.Screen.Width, expected.BarTop + 50}));
-    EXPECT_EQ(Form->FCloseBoxRect, (TRect{expected.Screen.Width - 24, 0, expected.Screen.Width, 24}));
+    const int width = expected.Screen.Width;
+    EXPECT_EQ(Form->ControlState().MaxLampCount, expected.MaxLamps);
+    EXPECT_EQ(Form->ControlState().LampCount, expected.MaxLamps);
+    EXPECT_EQ(IdleBarOnScreen(), (TRect{0, expected.BarTop, width, expected.BarTop + 50}));
+    // All lamps lit show the row: its left edge, its span and a gap of 10 between lamps.
+    Form->ShowAllLamps(); // straight onto the screen, until the next paint
+    const std::vector<int> lefts = LitLampLeftsOnScreen(Form->Screen(), expected.BarTop + 5 + 19);
+    ASSERT_EQ(int(lefts.size()), expected.MaxLamps);
+    EXPECT_EQ(lefts.front(), expected.RowLeft);
+    EXPECT_EQ(lefts.back(), expected.LastLeft);
+    for (std::size_t i = 1; i < lefts.size(); ++i)
+        EXPECT_EQ(lefts[i] - lefts[i - 1], LampSize + 10) << "lamp " << i;
+    // The close box fills the top-right corner's 24x24 when the pointer comes there.
+    MoveTo(width - 1, 0);
+    Form->FormPaint();
+    EXPECT_EQ(InkedBounds(Form->Screen(), {width - 60, 0, width, 60}), (TRect{width - 24, 0, width, 24}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
-                         ::testing::Values(TLayoutCase{{1920, 1080}, 38, 15, 1810, 515},
-                                           TLayoutCase{{1366, 768}, 27, 13, 1260, 359},
-                                           TLayoutCase{{1024, 768}, 20, 17, 910, 359}));
+                         ::testing::Values(TLayoutCase{{1920, 1080}, 38, 15, 1865, 515},
+                                           TLayoutCase{{1366, 768}, 27, 13, 1313, 359},
+                                           TLayoutCase{{1024, 768}, 20, 17, 967, 359}));
 
 TEST_F(FormTest, FiveLampsSpreadAcrossTheRow)
 {
     Create();
-    Form->FLampSettings.Count = 5;
-    EXPECT_EQ(Form->ComputeLampGap(), 422);
-    Form->FLampGap = Form->ComputeLampGap();
-    const int expectedLeft[] = {15, 477, 939, 1401, 1863};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Form->LampPosition(i), (TPoint{expectedLeft[i], 520}));
+    ASSERT_TRUE(Form->ChangeLampCount(5));
+    Form->ShowAllLamps(); // straight onto the screen, until the next paint
+    // Cells 520..560 high: their centre row is 539, and no lamp shows on the rows beside them.
+    EXPECT_EQ(LitLampLeftsOnScreen(Form->Screen(), 539), (std::vector<int>{15, 477, 939, 1401, 1863}));
+    EXPECT_EQ(InkedBounds(Form->Screen(), {1, 516, 1919, 564}).Top, 520 + 2);
 }
 
 TEST_F(FormTest, MenuAndGaugeLayoutIsFixed)
 {
     Create();
-    EXPECT_EQ(Form->FButtonRects[0], (TRect{16, 8, 56, 28}));
-    EXPECT_EQ(Form->FButtonRects[4], (TRect{192, 8, 232, 28}));
-    EXPECT_EQ(Form->FButtonRects[5], (TRect{236, 8, 324, 28}));
-    EXPECT_EQ(Form->FGaugeSegRects[9], (TRect{110, 38, 140, 48}));
-    EXPECT_EQ(Form->FGaugeSegRects[0], (TRect{110, 146, 140, 156}));
-    EXPECT_EQ(Form->FStepPeriod, 90);
+    EXPECT_EQ(Form->ButtonRect(TMenuButton::Exit), (TRect{16, 8, 56, 28}));
+    EXPECT_EQ(Form->ButtonRect(TMenuButton::AllOn), (TRect{192, 8, 232, 28}));
+    EXPECT_EQ(Form->ButtonRect(TMenuButton::Version), (TRect{236, 8, 324, 28}));
+    // The gauge's segments answer a press inside them, corner to corner, and none beside them:
+    // the highest level at the top.
+    struct TPress {
+        TPoint At;
+        int Level; // 0: the level stays
+    };
+    const TPress presses[] = {{{110, 38}, 10}, {{139, 47}, 10}, {{110, 146}, 1}, {{139, 155}, 1}, {{125, 50}, 9},
+                              {{109, 40}, 0},  {{140, 40}, 0},  {{125, 37}, 0},  {{125, 49}, 0},  {{125, 156}, 0}};
+    for (const TPress& press : presses) {
+        SCOPED_TRACE(::testing::Message() << press.At.X << "," << press.At.Y);
+        Create();
+        Form->FormKeyDown(TKey::R, {.Ctrl = true});
+        Host.Pointer = press.At;
+        Form->FormMouseDown(TMouseButton::Left, {}, press.At.X, press.At.Y);
+        Form->FormMouseUp(TMouseButton::Left, {}, press.At.X, press.At.Y);
+        EXPECT_EQ(Form->ControlState().SpeedLevel, press.Level == 0 ? DefaultSpeedLevel : press.Level);
+    }
+    Create();
+    EXPECT_EQ(Form->ControlState().SpeedLevel, DefaultSpeedLevel);
+    Form->ToggleRun();
+    EXPECT_EQ(TicksToNextStep(), 9);
 }
 
 // Screens far from the usual must lay out, sweep, paint and take input without a fault.

@@ -1,8 +1,11 @@
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include "toolkit/Canvas.h"
 
 #include <algorithm>
+
+using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
@@ -20,7 +23,7 @@ struct TPaintCase {
     std::vector<TRegionName> Copied;
 };
 
-class PaintStateTest : public FormTest, public ::testing::WithParamInterface<TPaintCase> {
+class PaintStateTest : public ProbeFormTest, public ::testing::WithParamInterface<TPaintCase> {
 protected:
     TRect RectOf(TRegionName region) const
     {
@@ -118,7 +121,7 @@ void ExpectOnlyChangedCells(const TFormProbe& form, const TBitmap& before, const
     }
 }
 
-TEST_F(FormTest, EachStepPresentsOnlyTheChangedLampCellsWhileThePointerRestsElsewhere)
+TEST_F(ProbeFormTest, EachStepPresentsOnlyTheChangedLampCellsWhileThePointerRestsElsewhere)
 {
     Create();
     Form->ToggleRun();
@@ -144,7 +147,7 @@ TEST_F(FormTest, EachStepPresentsOnlyTheChangedLampCellsWhileThePointerRestsElse
 
 // A step compares only the lamp cells drawn since the last copy of the bar, as long as nothing
 // else was drawn on the screen meanwhile; after that, the whole bar again.
-TEST_F(FormTest, AStepCopiesTheWholeBarAgainAfterAnythingWasDrawnOnTheScreen)
+TEST_F(ProbeFormTest, AStepCopiesTheWholeBarAgainAfterAnythingWasDrawnOnTheScreen)
 {
     Create();
     Form->ToggleRun();
@@ -162,7 +165,7 @@ TEST_F(FormTest, AStepCopiesTheWholeBarAgainAfterAnythingWasDrawnOnTheScreen)
             ASSERT_EQ(Form->Screen().Pixel(x, y), Form->FBackBuffer.Pixel(x, y)) << x << "," << y;
 }
 
-TEST_F(FormTest, AScreenInLentPixelsShowsWhatItsOwnPixelsWould)
+TEST_F(ProbeFormTest, AScreenInLentPixelsShowsWhatItsOwnPixelsWould)
 {
     const auto drive = [this] {
         Host.Pointer = {960, 300};
@@ -187,7 +190,7 @@ TEST_F(FormTest, AScreenInLentPixelsShowsWhatItsOwnPixelsWould)
     EXPECT_TRUE(std::equal(lent.Bits(), lent.Bits() + 1920 * 1080, own.Bits()));
 }
 
-TEST_F(FormTest, IdleBarIsFramedInYellowUnlessTheGaugeShows)
+TEST_F(ProbeFormTest, IdleBarIsFramedInYellowUnlessTheGaugeShows)
 {
     Dir.Write("Vislamp.ini", "[Pref]\nPos=36\n");
     Create();
@@ -206,7 +209,7 @@ TEST_F(FormTest, IdleBarIsFramedInYellowUnlessTheGaugeShows)
     EXPECT_EQ(screen.Pixel(960, 36), Black);
 }
 
-TEST_F(FormTest, HoveredButtonGetsARoundedYellowFrame)
+TEST_F(ProbeFormTest, HoveredButtonGetsARoundedYellowFrame)
 {
     Create();
     Form->FHoverButton = TMenuButton::Version;

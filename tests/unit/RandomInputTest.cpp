@@ -3,6 +3,7 @@
 // the bar in its range, the step period matching the speed, and each overlay flag matching
 // what the back buffer shows. A failure names its seed and event index.
 #include "FormFixture.h"
+#include "tests/support/FormProbe.h"
 
 #include "toolkit/Canvas.h"
 
@@ -10,6 +11,8 @@
 #include <deque>
 #include <random>
 #include <sstream>
+
+using ProbeFormTest = TFormTestOf<TFormProbe>;
 
 namespace {
 
@@ -39,7 +42,7 @@ constexpr int LampSize = 40;
 constexpr int LampMiddle = 19;
 constexpr std::size_t RecentEventCount = 16;
 
-class RandomInputTest : public FormTest, public ::testing::WithParamInterface<TRunCase> {
+class RandomInputTest : public ProbeFormTest, public ::testing::WithParamInterface<TRunCase> {
 protected:
     void SetUp() override;
     // Returns the index of the event after which a check failed, or -1.

@@ -19,7 +19,7 @@ protected:
     void DragBarTo(int top)
     {
         const int x = Host.Screen.Width / 2;
-        const int grab = Form->FBarRect.Top + 25;
+        const int grab = IdleBarTopOnScreen() + 25;
         Host.Pointer = {x, grab};
         Form->FormMouseDown(TMouseButton::Left, {}, x, grab);
         MoveTo(x, top + 25);
@@ -30,9 +30,22 @@ protected:
     // Steps the sweep until the lamp lit is the one wanted; false when it never is.
     bool StepTo(int lamp)
     {
-        for (int step = 0; step < 200 && Form->LitLamp() != lamp; ++step)
+        for (int step = 0; step < 200 && LitLamp() != lamp; ++step)
             TicksToNextStep();
-        return Form->LitLamp() == lamp;
+        return LitLamp() == lamp;
+    }
+
+    int LitLamp() const { return Form->ControlState().LitLamp; }
+    int LampCount() const { return Form->ControlState().LampCount; }
+    int MaxLampCount() const { return Form->ControlState().MaxLampCount; }
+
+    // How many lamps the painted screen shows lit on the running bar, kept at the default
+    // place where it fits.
+    int LampsShownLit()
+    {
+        Form->FormPaint();
+        const int barTop = 515 + 50 <= Host.Screen.Height ? 515 : (Host.Screen.Height - 50) / 2;
+        return int(LitLampLeftsOnScreen(Form->Screen(), barTop + 5 + 19).size());
     }
 };
 
@@ -73,24 +86,18 @@ TEST_F(ScreenChangeTest, LaysOutAsAStartOnTheNewScreenWould)
         Host.Pointer = {960, 300};
         Create({1920, 1080});
         Form->FormPaint();
-        Form->TakeChanges();
+        TakeChanges();
         Form->FormClose();
         ChangeScreen(c.Screen);
-        EXPECT_EQ(Form->TakeChanges(), std::vector<TRect>{Form->Screen().Bounds()});
+        EXPECT_EQ(TakeChanges(), std::vector<TRect>{Form->Screen().Bounds()});
         Form->FormPaint();
 
         TFakeHost freshHost;
         freshHost.Screen = c.Screen;
-        TFormProbe fresh(freshHost, TestArtwork(), Form->SettingsFileName());
+        TVislampForm fresh(freshHost, TestArtwork(), Form->SettingsFileName());
         fresh.FormCreate();
         fresh.FormPaint();
-        EXPECT_EQ(Form->FMaxLamps, fresh.FMaxLamps);
-        EXPECT_EQ(Form->FLampSettings.Count, fresh.FLampSettings.Count);
-        EXPECT_EQ(Form->FLampSettings.MaxCount, fresh.FLampSettings.MaxCount);
-        EXPECT_EQ(Form->FLampGap, fresh.FLampGap);
-        EXPECT_EQ(Form->FRowLeft, fresh.FRowLeft);
-        EXPECT_EQ(Form->FBarRect, fresh.FBarRect);
-        EXPECT_EQ(Form->FCloseBoxRect, fresh.FCloseBoxRect);
+        EXPECT_EQ(Form->ControlState(), fresh.ControlState());
         EXPECT_TRUE(SamePicture(Form->Screen(), fresh.Screen()));
 
         // And it goes on as that window would: the close box in the new corner (unless the menu
@@ -101,9 +108,6 @@ TEST_F(ScreenChangeTest, LaysOutAsAStartOnTheNewScreenWould)
         fresh.FormMouseMove({}, corner.X, corner.Y);
         Form->ShowAllLamps();
         fresh.ShowAllLamps();
-        Form->FormPaint();
-        fresh.FormPaint();
-        EXPECT_EQ(Form->FCloseBoxShown, fresh.FCloseBoxShown);
         EXPECT_TRUE(SamePicture(Form->Screen(), fresh.Screen()));
     }
 }
@@ -120,17 +124,16 @@ TEST_F(ScreenChangeTest, KeepsWhatTheUserChangedSinceTheStartWhereItStillFits)
     DragBarTo(300);
 
     ChangeScreen({1280, 720});
-    EXPECT_EQ(Form->FLampSettings.Count, 12);
-    EXPECT_EQ(Form->FLampSettings.Color, 0);
-    EXPECT_EQ(Form->FBarTop, 300);
-    EXPECT_EQ(Form->FBarRect, (TRect{0, 300, 1280, 350}));
+    EXPECT_EQ(LampCount(), 12);
+    EXPECT_EQ(Form->ControlState().Color, 0);
+    EXPECT_EQ(IdleBarOnScreen(), (TRect{0, 300, 1280, 350}));
     EXPECT_EQ(Dir.Read("Vislamp.ini"), "") << "nothing is written before the close";
 
     // Too low and too many for this one: centred, and the full row, as a start would make them.
     ChangeScreen({500, 320});
-    EXPECT_EQ(Form->FLampSettings.Count, 10);
-    EXPECT_EQ(Form->FBarTop, 135);
-    EXPECT_EQ(Form->FLampSettings.Color, 0);
+    EXPECT_EQ(LampCount(), 10);
+    EXPECT_EQ(IdleBarTopOnScreen(), 135);
+    EXPECT_EQ(Form->ControlState().Color, 0);
 }
 
 // The file as the user left it, with the bar low on a tall screen and a long row.
@@ -155,12 +158,11 @@ TEST_F(ScreenChangeTest, AShrinkKeepsTheUsersPlaceAndCountForTheFileAndForTheRes
         for (const TSize screen : c.Screens)
             ChangeScreen(screen);
         if (c.Screens.back().Width < 1510) { // 30 lamps do not fit: the full row, the bar centred
-            EXPECT_EQ(Form->FLampSettings.Count, Form->FLampSettings.MaxCount);
-            EXPECT_EQ(Form->FBarTop, c.Screens.back().Height < 950 ? (c.Screens.back().Height - 50) / 2 : 900);
+            EXPECT_EQ(LampCount(), MaxLampCount());
+            EXPECT_EQ(IdleBarTopOnScreen(), c.Screens.back().Height < 950 ? (c.Screens.back().Height - 50) / 2 : 900);
         } else {
-            EXPECT_EQ(Form->FLampSettings.Count, 30);
-            EXPECT_EQ(Form->FBarTop, 900);
-            EXPECT_EQ(Form->FBarRect, (TRect{0, 900, 1920, 950}));
+            EXPECT_EQ(LampCount(), 30);
+            EXPECT_EQ(IdleBarOnScreen(), (TRect{0, 900, 1920, 950}));
         }
         Form->FormClose();
         EXPECT_EQ(Dir.Read("Vislamp.ini"), UsersFile);
@@ -196,8 +198,8 @@ TEST_F(ScreenChangeTest, WhatTheUserChangesWhileSmallIsWhatIsWritten)
         Dir.Write("Vislamp.ini", UsersFile);
         Create({1920, 1080});
         ChangeScreen({1280, 720});
-        ASSERT_EQ(Form->FLampSettings.Count, 25);
-        ASSERT_EQ(Form->FBarTop, 335);
+        ASSERT_EQ(LampCount(), 25);
+        ASSERT_EQ(IdleBarTopOnScreen(), 335);
         c.Change();
         ChangeScreen({1920, 1080});
         Form->FormClose();
@@ -208,22 +210,23 @@ TEST_F(ScreenChangeTest, WhatTheUserChangesWhileSmallIsWhatIsWritten)
 TEST_F(ScreenChangeTest, HidesTheOverlaysAndEndsABarDrag)
 {
     Create({1920, 1080});
+    // The menu, its first button under the pointer and framed, is gone from the new screen.
     MoveTo(20, 18);
-    ASSERT_TRUE(Form->FMenuShown);
-    ChangeScreen({1280, 720});
-    EXPECT_FALSE(Form->FMenuShown);
-    EXPECT_EQ(Form->FHoverButton, TMenuButton::None);
     Form->FormPaint();
-    EXPECT_EQ(Form->Screen().Pixel(20, 18), Black);
+    const TRect menuArea{0, 0, 400, 40};
+    ASSERT_EQ(Form->Screen().Pixel(36, 18), White);
+    ChangeScreen({1280, 720});
+    Form->FormPaint();
+    EXPECT_TRUE(InkedBounds(Form->Screen(), menuArea).IsEmpty());
 
+    // A press on the bar begins a drag; after the change the pointer moves it no more.
     Host.Pointer = {600, 540};
     Form->FormMouseDown(TMouseButton::Left, {}, 600, 540);
-    ASSERT_TRUE(Form->FDraggingBar);
+    ASSERT_NE(Host.Cursor, TCursorOverride::None);
     ChangeScreen({1920, 1080});
-    EXPECT_FALSE(Form->FDraggingBar);
     EXPECT_EQ(Host.Cursor, TCursorOverride::None);
     MoveTo(600, 700);
-    EXPECT_EQ(Form->FBarTop, 515) << "the bar followed a drag begun on the old screen";
+    EXPECT_EQ(IdleBarTopOnScreen(), 515) << "the bar followed a drag begun on the old screen";
 }
 
 struct TSweepCase {
@@ -246,19 +249,20 @@ TEST_F(ScreenChangeTest, ARunningSweepGoesOnFromTheLampItLit)
     for (const TSweepCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Create({1920, 1080});
-        Form->StartSweep();
+        ASSERT_TRUE(Form->StartSet());
         ASSERT_TRUE(c.LitBefore == 0 || StepTo(c.LitBefore));
         ChangeScreen(c.Screen);
-        EXPECT_TRUE(Form->FRunning);
+        EXPECT_TRUE(Running());
         EXPECT_EQ(Host.Timer, TTimerState::Enabled);
-        EXPECT_EQ(Form->LitLamp(), c.LitAfter);
+        EXPECT_EQ(LitLamp(), c.LitAfter);
+        EXPECT_EQ(LampsShownLit(), 1);
         TicksToNextStep();
-        EXPECT_EQ(Form->LitLamp(), c.NextLit);
+        EXPECT_EQ(LitLamp(), c.NextLit);
         for (int step = 0; step < 60; ++step) {
             TicksToNextStep();
-            ASSERT_GE(Form->LitLamp(), 0) << "one lamp of the row lit at every step";
+            ASSERT_EQ(LampsShownLit(), 1) << "one lamp of the row lit at every step";
         }
-        Form->StopSweep();
+        ASSERT_TRUE(Form->StopSet());
     }
 }
 

@@ -17,6 +17,9 @@ protected:
         Create();
     }
 
+    // The ticks of one step at the speed level in use.
+    int StepTicks() const { return SpeedPeriods[std::size_t(Form->ControlState().SpeedLevel)] / TickMilliseconds; }
+
     // The lamp each step lights, with the cue it brought (or none), for some steps.
     struct TStep {
         int Lit;
@@ -34,7 +37,7 @@ protected:
             if (Host.Cues.size() == cuesBefore + 1)
                 cue = Host.Cues.back();
             EXPECT_LE(Host.Cues.size(), cuesBefore + 1);
-            steps.push_back({Form->LitLamp(), cue});
+            steps.push_back({ShownLamp(*Form), cue});
         }
         return steps;
     }
@@ -44,16 +47,16 @@ protected:
     {
         int passes = 0;
         int previous = -1;
-        for (int step = 0; step < stepLimit && Form->FRunning; ++step) {
-            Tick(Form->FStepPeriod / TickMilliseconds);
-            const int lit = Form->LitLamp();
-            if (!Form->FRunning || lit == previous)
+        for (int step = 0; step < stepLimit && Running(); ++step) {
+            Tick(StepTicks());
+            const int lit = ShownLamp(*Form);
+            if (!Running() || lit == previous)
                 continue;
-            if (lit == Form->FLampSettings.Count - 1 || (lit == 0 && previous > 0))
+            if (lit == Form->ControlState().LampCount - 1 || (lit == 0 && previous > 0))
                 ++passes;
             previous = lit;
         }
-        return Form->FRunning ? -1 : passes;
+        return Running() ? -1 : passes;
     }
 };
 
@@ -100,14 +103,14 @@ TEST_F(SessionTest, TheNextCueIsNamedWithTheTickThatBringsIt)
         EXPECT_FALSE(Form->NextCue().has_value());
         Form->ToggleRun();
         int checks = 0;
-        while (Form->FRunning) {
+        while (Running()) {
             Tick(draw(0, 30));
             if (draw(0, 3) == 0)
-                Form->SetSpeedLevel(draw(1, SpeedLevelCount));
+                Form->ChangeSpeed(draw(1, SpeedLevelCount));
             const std::optional<TComingCue> coming = Form->NextCue();
             const std::size_t cuesBefore = Host.Cues.size();
             int ticks = 0;
-            while (Form->FRunning && Host.Cues.size() == cuesBefore) {
+            while (Running() && Host.Cues.size() == cuesBefore) {
                 Form->TMmainTimer();
                 ++ticks;
             }
@@ -123,7 +126,7 @@ TEST_F(SessionTest, TheNextCueIsNamedWithTheTickThatBringsIt)
             EXPECT_EQ(ticks, coming->Ticks);
         }
         EXPECT_GT(checks, 3);
-        EXPECT_FALSE(Form->FRunning);
+        EXPECT_FALSE(Running());
         EXPECT_FALSE(Form->NextCue().has_value());
     }
 }
@@ -152,13 +155,13 @@ TEST_F(SessionTest, TheSetStopsAfterExactlyItsPassesAtEveryLevel)
                 SCOPED_TRACE("lamps " + std::to_string(lamps) + ", passes " + std::to_string(passes) + ", level "
                              + std::to_string(level));
                 CreateWith("Passes=" + std::to_string(passes) + "\n", lamps);
-                Form->SetSpeedLevel(level);
+                Form->ChangeSpeed(level);
                 Form->ToggleRun();
                 ASSERT_EQ(PassesUntilStopped(passes * lamps * 2 + 10), passes);
                 // Stopped the normal way: timer off, the whole picture fresh, no lamp left on.
                 EXPECT_EQ(Host.Timer, TTimerState::Disabled);
-                EXPECT_EQ(Form->FPaintState, TPaintState::Whole);
-                EXPECT_EQ(Form->LitLamp(), -1);
+                EXPECT_EQ(ShownLamp(*Form), -1);
+                EXPECT_EQ(IdleBarTopOnScreen(), TestSupport::Layout::DefaultBarTop);
             }
 }
 
@@ -167,11 +170,26 @@ TEST_F(SessionTest, TheLastEndShowsForAWholeStepBeforeTheStop)
     CreateWith("Passes=1\n", 5);
     Form->ToggleRun();
     Steps(5); // 0 again, then 1..4: the pass is done
-    EXPECT_EQ(Form->LitLamp(), 4);
-    Tick(Form->FStepPeriod / TickMilliseconds - 1);
-    EXPECT_TRUE(Form->FRunning);
+    EXPECT_EQ(ShownLamp(*Form), 4);
+    Tick(StepTicks() - 1);
+    EXPECT_TRUE(Running());
     Tick(1);
-    EXPECT_FALSE(Form->FRunning);
+    EXPECT_FALSE(Running());
+}
+
+// The gauge shown while the set ran goes with the stop at its end, as with Ctrl+S.
+TEST_F(SessionTest, TheSetsEndClearsTheGauge)
+{
+    CreateWith("Passes=1\n", 5);
+    Form->ToggleRun();
+    Form->FormKeyDown(TKey::R, {.Ctrl = true});
+    const TPoint inGauge{TestSupport::Layout::GaugePanel.X + 1, TestSupport::Layout::GaugePanel.Y + 1};
+    Form->FormPaint();
+    ASSERT_EQ(Form->Screen().Pixel(inGauge.X, inGauge.Y), GaugePanelColor);
+    ASSERT_EQ(PassesUntilStopped(20), 1);
+    Form->FormPaint();
+    EXPECT_EQ(Form->Screen().Pixel(inGauge.X, inGauge.Y), Black);
+    EXPECT_EQ(ShownLamp(*Form), -1);
 }
 
 TEST_F(SessionTest, AStopMidSetAndANewStartBeginANewCount)
@@ -199,7 +217,7 @@ TEST_P(SessionReadTest, TheSectionIsReadWithDefaultsForWhatIsMissingOrWrong)
     if (GetParam().Section != nullptr)
         Dir.Write("Vislamp.ini", GetParam().Section);
     Create();
-    EXPECT_EQ(Form->FSession, GetParam().Expected);
+    EXPECT_EQ(Form->ControlState().Session, GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,10 +237,10 @@ TEST_F(SessionTest, TheCommandLineWinsForOneRunAndTheFileKeepsItsLines)
     const std::string file = "[Session]\nSound=0\nPasses=5\n; mine\n";
     Dir.Write("Vislamp.ini", file);
     Host.Screen = {1920, 1080};
-    Form = std::make_unique<TFormProbe>(Host, TestArtwork(), Dir.File("Vislamp.ini"));
+    Form = std::make_unique<TVislampForm>(Host, TestArtwork(), Dir.File("Vislamp.ini"));
     Form->SetSessionOverrides({true, 24});
     Form->FormCreate();
-    EXPECT_EQ(Form->FSession, (TSessionSettings{true, {}, 24}));
+    EXPECT_EQ(Form->ControlState().Session, (TSessionSettings{true, {}, 24}));
     Form->FormClose();
     EXPECT_TRUE(Dir.Read("Vislamp.ini").starts_with(file));
 }

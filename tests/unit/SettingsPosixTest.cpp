@@ -1,7 +1,6 @@
 // The settings file refused on POSIX systems, where only a user other than root is refused.
 #include "FormFixture.h"
 
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +32,7 @@ TEST_F(FormTest, RefusedWriteNamesTheFileAndStopsTheSweep)
             Form->ToggleRun();
             if (Form->FormClose())
                 _exit(4);
-            const bool stopped = !Form->FRunning && Host.Timer == TTimerState::Disabled;
+            const bool stopped = !Running() && Host.Timer == TTimerState::Disabled;
             const bool told = Host.Questions.size() == 1 && Host.Questions[0].starts_with(expected + "\n\n");
             _exit(told && stopped ? 0 : 3);
         },
@@ -56,7 +55,8 @@ TEST_F(FormTest, AReadOnlyExecutableFolderGivesItsSettingsToTheUsersFile)
         {
             BecomeNobodyWithConfigIn(config);
             Create();
-            if (Form->SettingsFileName() != perUser || Form->FBarTop != 100 || Form->FLampSettings.Count != 10)
+            if (Form->SettingsFileName() != perUser || IdleBarTopOnScreen() != 100
+                || Form->ControlState().LampCount != 10)
                 _exit(3);
             Form->FormKeyDown(TKey::Up, {});
             Form->FormClose();

@@ -22,13 +22,20 @@ TEST_P(SettingsReadTest, ValuesAreReadAndFittedToTheScreen)
     if (c.File)
         Dir.Write("Vislamp.ini", c.File);
     Create();
-    EXPECT_EQ(Form->FBarTop, c.BarTop);
-    EXPECT_EQ(Form->FLampSettings.Color, c.Color);
-    EXPECT_EQ(Form->FLampSettings.Count, c.Count);
-    EXPECT_EQ(Form->FSpeedLevel, c.SpeedLevel);
-    EXPECT_EQ(Form->FStepPeriod, SpeedPeriods[std::size_t(c.SpeedLevel)]);
-    EXPECT_EQ(Form->FBarRect.Top, c.BarTop);
-    EXPECT_EQ(Form->FLampGap, Form->ComputeLampGap());
+    EXPECT_EQ(IdleBarTopOnScreen(), c.BarTop);
+    const TControlState state = Form->ControlState();
+    EXPECT_EQ(state.Color, c.Color);
+    EXPECT_EQ(state.LampCount, c.Count);
+    EXPECT_EQ(state.SpeedLevel, c.SpeedLevel);
+    // The sweep steps at that level's pace, along the row laid out for that count and place.
+    namespace Layout = TestSupport::Layout;
+    const Layout::TLampRow row = c.Count == 5 ? Layout::FiveLampRow(c.BarTop) : Layout::FullRow(c.BarTop);
+    Form->ToggleRun();
+    for (const int lamp : {0, 1}) {
+        EXPECT_EQ(TicksToNextStep(), SpeedPeriods[std::size_t(c.SpeedLevel)] / TickMilliseconds);
+        Form->FormPaint();
+        EXPECT_EQ(LitLampsOnScreen(Form->Screen(), row), std::vector<int>{lamp});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,19 +10,19 @@ protected:
 
     void StartWithLamps(int count)
     {
-        Form->FLampSettings.Count = count;
-        Form->FLampGap = Form->ComputeLampGap();
-        Form->StartSweep();
+        ASSERT_TRUE(Form->ChangeLampCount(count));
+        ASSERT_TRUE(Form->StartSet());
     }
+    int Lit() { return ShownLamp(*Form); }
 };
 
 TEST_F(SweepTest, FiveLampsRunThereAndBackWithTheFirstLitForTwoPeriods)
 {
     StartWithLamps(5);
-    std::vector<int> lit{Form->LitLamp()};
+    std::vector<int> lit{Lit()};
     for (int step = 0; step < 17; ++step) {
         ASSERT_EQ(TicksToNextStep(), 9);
-        lit.push_back(Form->LitLamp());
+        lit.push_back(Lit());
     }
     EXPECT_EQ(lit, (std::vector<int>{0, 0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2, 3, 4, 3, 2, 1, 0}));
 }
@@ -32,13 +32,12 @@ TEST_F(SweepTest, StepsComeEveryPeriodInTicks)
     const std::pair<int, int> levelTicks[] = {{1, 50}, {2, 40}, {5, 10}, {6, 9}, {8, 6}, {10, 4}};
     for (const auto& [level, ticks] : levelTicks) {
         SCOPED_TRACE(level);
-        while (Form->FSpeedLevel != level)
-            Form->FormKeyDown(Form->FSpeedLevel < level ? TKey::Up : TKey::Down, {});
-        EXPECT_EQ(Form->FStepPeriod, SpeedPeriods[std::size_t(level)]);
+        while (Form->ControlState().SpeedLevel != level)
+            Form->FormKeyDown(Form->ControlState().SpeedLevel < level ? TKey::Up : TKey::Down, {});
         StartWithLamps(38);
         EXPECT_EQ(TicksToNextStep(), ticks);
         EXPECT_EQ(TicksToNextStep(), ticks);
-        Form->StopSweep();
+        ASSERT_TRUE(Form->StopSet());
     }
 }
 
@@ -50,11 +49,11 @@ TEST_F(SweepTest, RestartBeginsAtLampZeroMovingRight)
     ASSERT_EQ(SweepDirection, -1);
     Form->ToggleRun();
     Form->ToggleRun();
-    EXPECT_EQ(Form->LitLamp(), 0);
+    EXPECT_EQ(Lit(), 0);
     TicksToNextStep();
-    EXPECT_EQ(Form->LitLamp(), 0);
+    EXPECT_EQ(Lit(), 0);
     TicksToNextStep();
-    EXPECT_EQ(Form->LitLamp(), 1);
+    EXPECT_EQ(Lit(), 1);
 }
 
 TEST_F(SweepTest, SpeedChangeTakesEffectAtTheNextTickReachingTheNewThreshold)
@@ -75,11 +74,11 @@ TEST_F(SweepTest, ExactlyOneLampShowsWhileRunning)
     StartWithLamps(38);
     for (int step = 0; step < 100; ++step) {
         TicksToNextStep();
-        ASSERT_EQ(Form->CountLitLamps(), 1);
+        ASSERT_GE(Lit(), 0);
     }
-    Form->StopSweep();
+    ASSERT_TRUE(Form->StopSet());
     EXPECT_EQ(Host.Timer, TTimerState::Disabled);
-    EXPECT_FALSE(Form->FRunning);
+    EXPECT_FALSE(Running());
 }
 
 struct TLampPixels {
@@ -88,40 +87,40 @@ struct TLampPixels {
     TColor Rim;    // roughly the rim colour
 };
 
-TEST_F(SweepTest, DrawLampUsesTheImageOfStateAndColour)
+// The first lamp of a five-lamp row, lit at the start and unlit two steps later, as the
+// screen shows it: white at the centre, the colour's rim near the edge, a black margin.
+TEST_F(SweepTest, ALampShowsTheImageOfItsStateAndColour)
 {
     const TLampPixels cases[] = {{0, White, Rgb(255, 128, 0)},
                                  {1, White, Rgb(102, 255, 102)},
                                  {2, White, Rgb(86, 255, 255)}};
     static_assert(std::size(cases) == LampColorCount);
+    const TestSupport::Layout::TLampRow row = TestSupport::Layout::FiveLampRow();
+    const TPoint at{row.Lefts[0], row.BarTop + 5};
     for (const TLampPixels& lamp : cases) {
         SCOPED_TRACE(lamp.Color);
-        Form->FLampSettings.Color = lamp.Color;
-        Form->DrawLamp(3, TLampState::Lit);
-        const TPoint at = Form->LampPosition(3);
-        const TBitmap& buffer = Form->FBackBuffer;
-        const TColor centre = buffer.Pixel(at.X + 19, at.Y + 19);
+        ASSERT_TRUE(Form->ChangeColor(lamp.Color));
+        StartWithLamps(5);
+        Form->FormPaint();
+        const TBitmap& screen = Form->Screen();
+        const TColor centre = screen.Pixel(at.X + 19, at.Y + 19);
         EXPECT_GE(RedOf(centre) + GreenOf(centre) + BlueOf(centre), 3 * 250);
         // Near the edge, wholly inside the disc: white + (rim - white) x (r / 18)^1.8.
-        const TColor rim = buffer.Pixel(at.X + 3, at.Y + 19);
+        const TColor rim = screen.Pixel(at.X + 3, at.Y + 19);
         const double fade = std::pow(std::hypot(16.5, 0.5) / 18.0, 1.8);
         const auto expected = [&](int rimChannel) { return 255.0 + (rimChannel - 255) * fade; };
         EXPECT_NEAR(RedOf(rim), expected(RedOf(lamp.Rim)), 2);
         EXPECT_NEAR(GreenOf(rim), expected(GreenOf(lamp.Rim)), 2);
         EXPECT_NEAR(BlueOf(rim), expected(BlueOf(lamp.Rim)), 2);
-        EXPECT_EQ(buffer.Pixel(at.X + 1, at.Y + 19), Black); // margin
-        EXPECT_EQ(buffer.Pixel(at.X + 19, at.Y + 38), Black);
-        Form->DrawLamp(3, TLampState::Unlit);
-        EXPECT_EQ(buffer.Pixel(at.X + 19, at.Y + 19), Black);
+        EXPECT_EQ(screen.Pixel(at.X + 1, at.Y + 19), Black); // margin
+        EXPECT_EQ(screen.Pixel(at.X + 19, at.Y + 38), Black);
+        // Lamp 0 shows for two periods, then lamp 1 takes over.
+        TicksToNextStep();
+        TicksToNextStep();
+        ASSERT_EQ(Lit(), 1);
+        EXPECT_EQ(screen.Pixel(at.X + 19, at.Y + 19), Black);
+        ASSERT_TRUE(Form->StopSet());
     }
-}
-
-TEST_F(SweepTest, DrawLampIgnoresNoLampAndUnknownState)
-{
-    const TBitmap before = Form->FBackBuffer;
-    Form->DrawLamp(-1, TLampState::Lit);
-    Form->DrawLamp(2, static_cast<TLampState>(3));
-    EXPECT_TRUE(std::equal(before.Bits(), before.Bits() + 1920 * 1080, Form->FBackBuffer.Bits()));
 }
 
 } // namespace

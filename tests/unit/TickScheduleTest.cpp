@@ -46,7 +46,7 @@ public:
 
     TClockHost Host;
     TTempDir Dir;
-    TFormProbe Form{Host, TestArtwork(), Dir.File("Vislamp.ini")};
+    TVislampForm Form{Host, TestArtwork(), Dir.File("Vislamp.ini")};
     int Wakes = 0;
     int Ticks = 0;
 
@@ -60,7 +60,7 @@ public:
         Host.Now = now;
     }
 
-    void Event(const std::function<void(TFormProbe&)>& event)
+    void Event(const std::function<void(TVislampForm&)>& event)
     {
         const bool wasEnabled = Host.Timer == TTimerState::Enabled;
         event(Form);
@@ -156,14 +156,14 @@ TTrace Replay(TDelivery delivery, TClock::time_point start, const std::vector<TT
     TTrace trace;
     for (const TTimedEvent& event : events) {
         window.RunUntil(event.At);
-        window.Event([&](TFormProbe& form) {
+        window.Event([&](TVislampForm& form) {
             if (event.Kind == TEventKind::StartStop)
                 form.FormKeyDown(TKey::S, {false, true, false});
             else
                 form.FormKeyDown(event.Kind == TEventKind::Faster ? TKey::Up : TKey::Down, {});
         });
         trace.RepaintsAfterEvent.push_back(window.Host.RepaintTimes.size());
-        trace.LitLampAfterEvent.push_back(window.Form.LitLamp());
+        trace.LitLampAfterEvent.push_back(window.Form.ControlState().LitLamp);
         trace.TicksUntilWorkAfterEvent.push_back(window.Form.TicksUntilWork());
     }
     trace.RepaintTimes = window.Host.RepaintTimes;
