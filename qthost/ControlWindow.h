@@ -1,8 +1,12 @@
 #pragma once
 
 #include "lightbar/Control.h"
+#include "qthost/X11Fills.h"
 
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -13,23 +17,37 @@ class QSpinBox;
 class TLightBarWindow;
 class TVislampForm;
 
-// The bar drawn small, from the control model's state at this widget's own repaint: one cell per
-// lamp, the lit one in its colour. It never draws when the bar steps, only when Qt repaints it.
+// The bar drawn small, from the control model's state: one cell per lamp, the lit one in its
+// colour. The bar is never drawn a second time for it. A step repaints the two cells that
+// changed; on X11 the view is a window of its own that the X server fills, so those are two
+// fill requests that go out with the bar's own present, with no backing store, no painter and
+// no turn of Qt's event loop (through Qt's repaint the view cost about as much CPU as the sweep).
 class TBarView : public QWidget {
 public:
     TBarView(const TControl& control, QWidget* parent);
+    ~TBarView() override;
     QSize sizeHint() const override;
-    // A step: only the cell that went out and the one that lit are painted again.
+    QPaintEngine* paintEngine() const override;
+    // A step: only the cell that went out and the one that lit are painted again, and nothing
+    // while the window is hidden or minimised (it is painted whole when it shows again).
     void LampMoved();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect CellRect(int lamp, int count) const;
+    // In device pixels.
+    TRect CellRect(int lamp, int count) const;
+    bool Showing() const;
+    void Fill(QPainter* painter, const std::vector<TRect>& rects, QRgb color);
 
     const TControl& FControl;
     int FShownLit = -1;
+    // Lit cells went unpainted while hidden: the next step paints the whole view.
+    bool FStale = false;
+    bool FOnX11 = false;
+    std::unique_ptr<TX11Fills> FFills;
 };
 
 // The therapist's window beside the bar: an ordinary desktop window that drives the bar through
