@@ -26,7 +26,6 @@
 
 #include <cmath>
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -128,14 +127,9 @@ bool TBarView::Showing() const
 void TBarView::LampMoved()
 {
     const TControlState state = FControl.ControlState();
-    if (state.LitLamp == FShownLit && !FStale)
+    // Hidden or minimised, nothing: Qt paints the view whole when it is exposed again.
+    if (state.LitLamp == FShownLit || !Showing())
         return;
-    if (!Showing()) {
-        FStale = true;
-        return;
-    }
-    if (std::exchange(FStale, false))
-        return update();
     if (FFills) {
         if (FShownLit >= 0) {
             const TRect cell = CellRect(FShownLit, state.LampCount);

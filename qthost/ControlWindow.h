@@ -29,7 +29,7 @@ public:
     QSize sizeHint() const override;
     QPaintEngine* paintEngine() const override;
     // A step: only the cell that went out and the one that lit are painted again, and nothing
-    // while the window is hidden or minimised (it is painted whole when it shows again).
+    // while the window is hidden or minimised.
     void LampMoved();
 
 protected:
@@ -44,8 +44,6 @@ private:
 
     const TControl& FControl;
     int FShownLit = -1;
-    // Lit cells went unpainted while hidden: the next step paints the whole view.
-    bool FStale = false;
     bool FOnX11 = false;
     std::unique_ptr<TX11Fills> FFills;
 };
