@@ -6,6 +6,7 @@
 
 #include "tests/support/SweepWatch.h"
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -21,7 +22,7 @@ namespace {
     constexpr TScreenRect MonitorA{0, 0, 1920, 1080};
     constexpr TScreenRect MonitorB{1920, 0, 1280, 1024};
     constexpr int Lamps = 10;
-    constexpr int Seconds = 7;
+    constexpr int Seconds = 10;
     // The view's cells: the green lamp's rim colour when lit, a dark blue-grey when not.
     constexpr std::uint32_t ViewLit = 0x66FF66;
     constexpr std::uint32_t ViewUnlit = 0x282838;
@@ -42,24 +43,34 @@ namespace {
     protected:
         TControlWindowTest() : TVislampFixture(Screen) {}
 
-        // The lamp the view lights, counted from the left along its middle line; -1 for none.
-        std::optional<int> ViewLitLamp() const
+        // The lamps the view lights, counted from the left along its middle line.
+        std::optional<std::vector<int>> ViewLitLamps() const
         {
             const TScreenImage line = FXvfb.Row(FViewY, FControl.X, FControl.X + FControl.Width);
             int cell = -1;
-            int lit = -1;
+            std::vector<int> lit;
             std::uint32_t previous = 0;
             for (const std::uint32_t pixel : line.Pixels) {
                 const bool isCell = pixel == ViewLit || pixel == ViewUnlit;
-                if (isCell && pixel != previous)
+                if (isCell && pixel != previous) {
                     ++cell;
-                if (pixel == ViewLit)
-                    lit = cell;
+                    if (pixel == ViewLit)
+                        lit.push_back(cell);
+                }
                 previous = isCell ? pixel : 0;
             }
             if (cell + 1 != Lamps)
                 return std::nullopt; // not drawn yet
             return lit;
+        }
+
+        // The one lamp the view lights; -1 for none.
+        std::optional<int> ViewLitLamp() const
+        {
+            const std::optional<std::vector<int>> lit = ViewLitLamps();
+            if (!lit || lit->size() > 1)
+                return std::nullopt;
+            return lit->empty() ? -1 : lit->front();
         }
 
         std::vector<int> BarLitLamps() const { return LitLampsNow(RowOnB()); }
@@ -77,13 +88,14 @@ namespace {
 
         const auto bar = FXvfb.WaitForTopLevel(
             [](const TTopLevel& w) {
-                return w.Viewable && w.Title == "Vislamp" && w.Geometry.X == MonitorB.X && w.Geometry.Width == MonitorB.Width;
+                return w.Viewable && w.Title == "Vislamp" && w.Geometry.X == MonitorB.X
+                    && w.Geometry.Width == MonitorB.Width;
             },
             10s);
         ASSERT_TRUE(bar) << "the bar did not cover monitor B";
         EXPECT_EQ(bar->Geometry.Height, MonitorB.Height);
-        const auto control = FXvfb.WaitForTopLevel(
-            [](const TTopLevel& w) { return w.Viewable && w.Title == "Vislamp control"; }, 10s);
+        const auto control =
+            FXvfb.WaitForTopLevel([](const TTopLevel& w) { return w.Viewable && w.Title == "Vislamp control"; }, 10s);
         ASSERT_TRUE(control) << "no control window";
         FControl = control->Geometry;
         EXPECT_LE(FControl.X + FControl.Width, MonitorA.Width) << "the control window is not on the primary monitor";
@@ -138,12 +150,39 @@ namespace {
         ASSERT_TRUE(WaitUntil([&] { return BarLitLamps() == std::vector<int>{Lamps - 1}; }, 10s));
         EXPECT_LT(std::chrono::steady_clock::now() - from, 3s) << "the speed did not change";
 
+        // Hidden while the bar sweeps on, the view paints nothing; shown again, it lights the
+        // bar's lamp and no other (a cell lit before it was hidden stays lit if it is not
+        // painted whole).
+        XUnmapWindow(FXvfb.Connection(), control->Id);
+        XSync(FXvfb.Connection(), False);
+        for (int change = 0, last = -1; change < 5;)
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    const std::vector<int> lit = BarLitLamps();
+                    if (lit.size() != 1 || lit.front() == last)
+                        return false;
+                    last = lit.front();
+                    ++change;
+                    return true;
+                },
+                5s));
+        XMapWindow(FXvfb.Connection(), control->Id);
+        XSync(FXvfb.Connection(), False);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<int> lit = BarLitLamps();
+                return lit.size() == 1 && ViewLitLamp() == lit.front() && BarLitLamps() == lit;
+            },
+            5s))
+            << "shown again, the view lights " << ::testing::PrintToString(ViewLitLamps().value_or(std::vector<int>{}));
+
         // The set's seconds run out: the bar goes dark after an end lamp, and the view with it.
         const std::vector<std::vector<int>> seen = WatchSweepUntilDark(FXvfb, RowOnB(), 20s);
         ASSERT_GE(seen.size(), 2u);
         ASSERT_TRUE(seen.back().empty()) << "the timed set did not stop";
         const std::vector<int> last = seen[seen.size() - 2];
-        EXPECT_TRUE(last == std::vector<int>{0} || last == std::vector<int>{Lamps - 1}) << "it stopped between the ends";
+        EXPECT_TRUE(last == std::vector<int>{0} || last == std::vector<int>{Lamps - 1})
+            << "it stopped between the ends";
         EXPECT_TRUE(WaitUntil([&] { return ViewLitLamp() == -1; }, 5s)) << "the view still lights a lamp";
         FRun.Stop(pid);
     }
