@@ -75,6 +75,20 @@ namespace {
 
         std::vector<int> BarLitLamps() const { return LitLampsNow(RowOnB()); }
 
+        // The bar's one lit lamp once it is another than `previous`; -1 when none comes in time.
+        int NextBarLamp(int previous)
+        {
+            int next = -1;
+            WaitUntil(
+                [&] {
+                    const std::vector<int> lit = BarLitLamps();
+                    next = lit.size() == 1 && lit.front() != previous ? lit.front() : -1;
+                    return next >= 0;
+                },
+                5s);
+            return next;
+        }
+
         TScreenRect FControl;
         int FViewY = 0;
     };
@@ -155,17 +169,10 @@ namespace {
         // painted whole).
         XUnmapWindow(FXvfb.Connection(), control->Id);
         XSync(FXvfb.Connection(), False);
-        for (int change = 0, last = -1; change < 5;)
-            ASSERT_TRUE(WaitUntil(
-                [&] {
-                    const std::vector<int> lit = BarLitLamps();
-                    if (lit.size() != 1 || lit.front() == last)
-                        return false;
-                    last = lit.front();
-                    ++change;
-                    return true;
-                },
-                5s));
+        for (int change = 0, lamp = -1; change < 5; ++change) {
+            lamp = NextBarLamp(lamp);
+            ASSERT_GE(lamp, 0) << "the sweep stopped while the control window was hidden";
+        }
         XMapWindow(FXvfb.Connection(), control->Id);
         XSync(FXvfb.Connection(), False);
         EXPECT_TRUE(WaitUntil(
