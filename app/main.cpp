@@ -3,9 +3,12 @@
 #include "app/SingleInstance.h"
 #include "lightbar/VislampForm.h"
 #include "qthost/ControlWindow.h"
+#include "qthost/JoinedClient.h"
 #include "qthost/LightBarWindow.h"
+#include "qthost/RelaySettings.h"
 #include "qthost/Resources.h"
 #include "qthost/TerminationSignals.h"
+#include "remote/RoomCode.h"
 #include "toolkit/Exception.h"
 #include "toolkit/SettingsLocation.h"
 
@@ -45,13 +48,45 @@ QScreen* ChooseBarScreen(int number)
     return QGuiApplication::primaryScreen();
 }
 
+// Said on the terminal and in a box, for a start from a desktop entry.
+void SayWhyNot(TText message)
+{
+    std::fprintf(stderr, "vislamp: %s\n", std::string(Text(message)).c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("Vislamp"), QString::fromStdString(std::string(Text(message))));
+}
+
+// The room code of --join, asked for when the line has none; nothing when there is no code to
+// use (the reason has been said, unless the user gave up).
+std::optional<TRoomCode> JoinCode(const TCommandLine& commandLine, const TRelaySettings& relay)
+{
+    if (!relay.Relay) {
+        SayWhyNot(TText::RemoteNoRelay);
+        return std::nullopt;
+    }
+    const std::string typed = commandLine.Join->empty() ? AskRoomCode() : *commandLine.Join;
+    if (typed.empty())
+        return std::nullopt;
+    std::optional<TRoomCode> code = TRoomCode::Parse(typed);
+    if (!code)
+        SayWhyNot(TText::UsageJoinNeedsCode);
+    return code;
+}
+
 // The form and its window live only while the event loop runs, so an error box
-// shown after a failure appears with the window already gone.
-void RunMainWindow(QApplication& application, const TSingleInstance& instance, const TCommandLine& commandLine)
+// shown after a failure appears with the window already gone. The exit status: 0, or 2 when a
+// remote session could not begin.
+int RunMainWindow(QApplication& application, const TSingleInstance& instance, const TCommandLine& commandLine)
 {
     const std::string settingsFileName = SettingsFileName(QCoreApplication::applicationDirPath().toStdString());
     // Before the window exists: its menu is laid out for its captions.
     UseLanguage(ChooseRunLanguage(commandLine, settingsFileName, DesktopLanguages()));
+    const TRelaySettings relay = ReadRelaySettings(settingsFileName, commandLine.Relay);
+    std::optional<TRoomCode> joinCode;
+    if (commandLine.Join) {
+        joinCode = JoinCode(commandLine, relay);
+        if (!joinCode)
+            return 2;
+    }
     const bool withControl = ControlWindowWanted(commandLine, settingsFileName);
     TLightBarWindow window;
     if (withControl)
@@ -64,9 +99,13 @@ void RunMainWindow(QApplication& application, const TSingleInstance& instance, c
     window.Open(form);
     std::optional<TControlWindow> control;
     if (withControl)
-        control.emplace(window, form).ShowInItsPlace();
+        control.emplace(window, form, relay).ShowInItsPlace();
+    std::optional<TJoinedClient> client;
+    if (joinCode)
+        client.emplace(window, form, *joinCode, relay);
     TActivationServer activation(window, QString::fromLocal8Bit(instance.SocketPath()));
     application.exec();
+    return 0;
 }
 
 bool HasDisplay()
@@ -137,7 +176,7 @@ int main(int argc, char* argv[])
         QApplication::setApplicationName(QStringLiteral("Vislamp"));
         // Ties the window to the installed desktop entry and its icon on Wayland docks.
         QGuiApplication::setDesktopFileName(QStringLiteral(VISLAMP_APP_ID));
-        RunMainWindow(*application, instance, commandLine);
+        return RunMainWindow(*application, instance, commandLine);
     } catch (const TException& error) {
         ShowFatalError(application, argc, argv, QString::fromStdString(error.what()));
     } catch (...) {

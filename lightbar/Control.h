@@ -26,6 +26,7 @@ struct TControlState {
     int MaxLampCount = 0;
     int Color = 0; // an index of the lamp colours (IsLampColor, Layout.h)
     int SpeedLevel = 0; // 1..SpeedLevelCount
+    int StepMilliseconds = 0; // one step of the sweep at that level
     // Sound, tone and the set's limits in passes and seconds, for this run.
     TSessionSettings Session;
     // The set under way, or the last one once stopped (both start again at 0 with Start).

@@ -22,6 +22,7 @@ TControlState TVislampForm::ControlState() const
     state.MaxLampCount = FLampSettings.MaxCount;
     state.Color = FLampSettings.Color;
     state.SpeedLevel = FSpeedLevel;
+    state.StepMilliseconds = SpeedPeriods[std::size_t(FSpeedLevel)];
     state.Session = FSession;
     state.PassesDone = FPassCount;
     state.ElapsedMilliseconds = FSetTicks * TickMilliseconds;

@@ -6,12 +6,36 @@
 
 namespace {
 
+// The remote-session options ("--join" as typed, "--join [CODE]" as the help names it), which
+// only the Qt host takes so far.
+bool RemoteOption(std::string_view option)
+{
+    for (const std::string_view name : {"--join", "--relay"})
+        if (option == name || (option.starts_with(name) && option[name.size()] == ' '))
+            return true;
+    return false;
+}
+constexpr std::string_view RemoteSynopsis = " [--join [CODE]] [--relay URL]";
+
 constexpr std::string_view Section = "Session";
 
 int ReadInRange(const TProfile& profile, std::string_view key, int low, int high, int defaultValue)
 {
     const int value = profile.ReadInteger(Section, key, defaultValue);
     return value >= low && value <= high ? value : defaultValue;
+}
+
+// What a room code may look like as typed: its 10 digits, with spaces and dashes between.
+bool LooksLikeRoomCode(std::string_view typed)
+{
+    int digits = 0;
+    for (const char c : typed) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c != ' ' && c != '-')
+            return false;
+    }
+    return digits == 10;
 }
 
 } // namespace
@@ -72,6 +96,20 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> arguments, TArgu
             line.Screen = NumberAfter(arguments, i, 1, MaxScreenNumber).value_or(0);
             if (line.Screen == 0)
                 line.Error = TText::UsageScreenNeedsNumber;
+        } else if (windows && RemoteOption(argument)) {
+            // The Windows build has no relay transport yet: a join must not start a local bar.
+            line.Error = TText::UsageUnknownOption;
+            line.ErrorArgument = argument;
+        } else if (argument == "--join") {
+            // The code is optional: the program asks for it when the next argument is another option.
+            const bool codeFollows = i + 1 < arguments.size() && !arguments[i + 1].starts_with("-");
+            line.Join = codeFollows ? std::string(arguments[++i]) : std::string();
+            if (codeFollows && !LooksLikeRoomCode(*line.Join))
+                line.Error = TText::UsageJoinNeedsCode;
+        } else if (argument == "--relay") {
+            line.Relay = i + 1 < arguments.size() ? arguments[++i] : std::string_view();
+            if (!line.Relay.starts_with("wss://"))
+                line.Error = TText::UsageRelayNeedsUrl;
         } else if (argument == "--language") {
             const std::string_view code = i + 1 < arguments.size() ? arguments[++i] : std::string_view();
             if (ShippedLanguage(code))
@@ -104,8 +142,9 @@ std::string CommandLineError(const TCommandLine& line)
     if (!line.Error)
         return {};
     const std::string languages = LanguageCodeList();
-    return Text(*line.Error,
-                {{"option", line.ErrorArgument}, {"max", std::to_string(MaxNumberOf(*line.Error))}, {"languages", languages}});
+    return Text(
+        *line.Error,
+        {{"option", line.ErrorArgument}, {"max", std::to_string(MaxNumberOf(*line.Error))}, {"languages", languages}});
 }
 
 namespace {
@@ -122,14 +161,28 @@ bool IsBlank(std::string_view line)
 // and every paragraph runs on for the box to wrap.
 std::string LaidOutInLines(std::string_view columns, TArgumentConvention convention)
 {
+    const bool windows = convention == TArgumentConvention::Windows;
     std::string text;
     bool inParagraph = false;
+    bool skipping = false; // an option Windows does not take, with its description's lines
     while (!columns.empty()) {
         const std::size_t end = std::min(columns.find('\n'), columns.size());
-        const std::string_view line = columns.substr(0, end);
+        std::string_view line = columns.substr(0, end);
         columns.remove_prefix(std::min(end + 1, columns.size()));
         const std::size_t indent = line.find_first_not_of(' ');
         const std::size_t gap = indent == 2 ? line.find("  ", indent) : std::string_view::npos;
+        if (windows) {
+            if (gap != std::string_view::npos || IsBlank(line))
+                skipping = gap != std::string_view::npos && RemoteOption(line.substr(indent, gap - indent));
+            if (skipping)
+                continue;
+        }
+        std::string synopsis;
+        if (windows && line.find(RemoteSynopsis) != std::string_view::npos) {
+            synopsis = std::string(line);
+            synopsis.erase(synopsis.find(RemoteSynopsis), RemoteSynopsis.size());
+            line = synopsis;
+        }
         if (IsBlank(line)) {
             text += inParagraph ? "\n\n" : "\n";
             inParagraph = false;
@@ -137,7 +190,8 @@ std::string LaidOutInLines(std::string_view columns, TArgumentConvention convent
             std::string name(line.substr(indent, gap - indent));
             if (name == "--help" && convention == TArgumentConvention::Windows)
                 name += ", /?";
-            text += (inParagraph ? "\n" : "") + name + "\n\t" + std::string(line.substr(line.find_first_not_of(' ', gap)));
+            text +=
+                (inParagraph ? "\n" : "") + name + "\n\t" + std::string(line.substr(line.find_first_not_of(' ', gap)));
             inParagraph = true;
         } else {
             text += (inParagraph ? " " : "") + std::string(line.substr(indent == std::string_view::npos ? 0 : indent));

@@ -57,6 +57,9 @@ struct TCommandLine {
     std::string Language; // --language's code, checked to name a shipped language; "" without it
     bool ControlWindow = false; // --control: the control window beside the bar
     int Screen = 0;             // --screen N: the bar on the system's screen N, from 1; 0: the default
+    // --join [CODE]: a client of a remote session; the code as typed, "" when it is to be asked.
+    std::optional<std::string> Join;
+    std::string Relay; // --relay URL: wss://... (checked in full where the relay is reached)
     bool Help = false;
     // Said in the run's language, which the line itself may choose: nothing when the
     // arguments were understood, else the mistake and the argument it is about.

@@ -2,6 +2,7 @@
 
 #include "lightbar/VislampForm.h"
 #include "qthost/DevicePixels.h"
+#include "qthost/InvitePanel.h"
 #include "qthost/LightBarWindow.h"
 #include "qthost/Resources.h"
 
@@ -68,7 +69,7 @@ QString MinutesAndSeconds(std::int64_t milliseconds)
 
 } // namespace
 
-TBarView::TBarView(const TControl& control, QWidget* parent) : QWidget(parent), FControl(control)
+TBarView::TBarView(std::function<TControlState()> state, QWidget* parent) : QWidget(parent), FState(std::move(state))
 {
     setObjectName(QStringLiteral("barView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -77,6 +78,7 @@ TBarView::TBarView(const TControl& control, QWidget* parent) : QWidget(parent), 
     // shows a copy of it that a fill has since made stale.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         FOnX11 = true;
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_PaintOnScreen);
         winId();
@@ -126,7 +128,7 @@ bool TBarView::Showing() const
 
 void TBarView::LampMoved()
 {
-    const TControlState state = FControl.ControlState();
+    const TControlState state = FState();
     // Hidden or minimised, nothing: Qt paints the view whole when it is exposed again.
     if (state.LitLamp == FShownLit || !Showing())
         return;
@@ -139,6 +141,9 @@ void TBarView::LampMoved()
             const TRect cell = CellRect(state.LitLamp, state.LampCount);
             FFills->Fill({&cell, 1}, LitCell(state.Color));
         }
+        // Sent now: a client's view steps on a timer of its own, with no present of the bar's to
+        // take them along.
+        FFills->Flush();
         FShownLit = state.LitLamp;
         return;
     }
@@ -160,7 +165,7 @@ void TBarView::Fill(QPainter* painter, const std::vector<TRect>& rects, QRgb col
 // reads the state afresh, so a view that fell behind shows the bar as it is now.
 void TBarView::paintEvent(QPaintEvent* event)
 {
-    const TControlState state = FControl.ControlState();
+    const TControlState state = FState();
     const double ratio = devicePixelRatioF();
     std::optional<QPainter> painter;
     if (!FFills) {
@@ -190,7 +195,7 @@ void TBarView::paintEvent(QPaintEvent* event)
     FShownLit = state.LitLamp;
 }
 
-TControlWindow::TControlWindow(TLightBarWindow& bar, TVislampForm& form)
+TControlWindow::TControlWindow(TLightBarWindow& bar, TVislampForm& form, const TRelaySettings& relay)
     : QWidget(OwnerOnSharedScreen(bar), Qt::Window), FBar(bar), FForm(form)
 {
     setWindowTitle(TextOf(TText::ControlCaption));
@@ -198,7 +203,7 @@ TControlWindow::TControlWindow(TLightBarWindow& bar, TVislampForm& form)
     setObjectName(QStringLiteral("controlWindow"));
     // The bar's close ends the program; this window's close asks the bar to close.
     setAttribute(Qt::WA_QuitOnClose, false);
-    BuildWidgets();
+    BuildWidgets(relay);
     ConnectWidgets();
     for (QWidget* widget : findChildren<QWidget*>())
         widget->installEventFilter(this);
@@ -220,10 +225,10 @@ TControlWindow::~TControlWindow()
     FForm.Unsubscribe(*this);
 }
 
-void TControlWindow::BuildWidgets()
+void TControlWindow::BuildWidgets(const TRelaySettings& relay)
 {
     auto* layout = new QVBoxLayout(this);
-    FView = new TBarView(FForm, this);
+    FView = new TBarView([this] { return FForm.ControlState(); }, this);
     layout->addWidget(FView);
 
     auto* progress = new QHBoxLayout;
@@ -282,6 +287,8 @@ void TControlWindow::BuildWidgets()
     for (QSpinBox* box : {FLampCount, FPitch, FVolume, FPassLimit, FSecondsLimit})
         box->setKeyboardTracking(false);
     layout->addLayout(form);
+    FInvite = new TInvitePanel(FForm, relay, this);
+    layout->addWidget(FInvite);
     layout->addStretch(1);
 }
 
@@ -323,6 +330,7 @@ void TControlWindow::ControlChanged(TControlChanges changes)
         ShowSettings(state);
     if (Has(changes, TControlChange::Progress) || Has(changes, TControlChange::Run))
         ShowProgress(state);
+    FInvite->BarChanged(changes);
 }
 
 // The widgets as the model stands, without sending anything back.

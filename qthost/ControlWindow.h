@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,17 +15,19 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class TInvitePanel;
 class TLightBarWindow;
 class TVislampForm;
+struct TRelaySettings;
 
-// The bar drawn small, from the control model's state: one cell per lamp, the lit one in its
-// colour. The bar is never drawn a second time for it. A step repaints the two cells that
-// changed; on X11 the view is a window of its own that the X server fills, so those are two
-// fill requests that go out with the bar's own present, with no backing store, no painter and
-// no turn of Qt's event loop (through Qt's repaint the view cost about as much CPU as the sweep).
+// The bar drawn small, from a control state (the bar's own, or a client's): one cell per lamp,
+// the lit one in its colour. The bar is never drawn a second time for it. A step repaints the
+// two cells that changed; on X11 the view is a window of its own that the X server fills, so
+// those are two fill requests, with no backing store, no painter and no turn of Qt's event loop
+// (through Qt's repaint the view cost about as much CPU as the sweep).
 class TBarView : public QWidget {
 public:
-    TBarView(const TControl& control, QWidget* parent);
+    TBarView(std::function<TControlState()> state, QWidget* parent);
     ~TBarView() override;
     QSize sizeHint() const override;
     QPaintEngine* paintEngine() const override;
@@ -42,7 +45,7 @@ private:
     bool Showing() const;
     void Fill(QPainter* painter, const std::vector<TRect>& rects, QRgb color);
 
-    const TControl& FControl;
+    std::function<TControlState()> FState;
     int FShownLit = -1;
     bool FOnX11 = false;
     std::unique_ptr<TX11Fills> FFills;
@@ -53,7 +56,8 @@ private:
 // bar's keys work here too.
 class TControlWindow : public QWidget, public TControlObserver {
 public:
-    TControlWindow(TLightBarWindow& bar, TVislampForm& form);
+    // relay: where "Invite a client" meets the client.
+    TControlWindow(TLightBarWindow& bar, TVislampForm& form, const TRelaySettings& relay);
     ~TControlWindow() override;
     TControlWindow(const TControlWindow&) = delete;
     TControlWindow& operator=(const TControlWindow&) = delete;
@@ -69,7 +73,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void BuildWidgets();
+    void BuildWidgets(const TRelaySettings& relay);
     void ConnectWidgets();
     void Send(const std::function<void(TControl&)>& command);
     void ShowSettings(const TControlState& state);
@@ -92,6 +96,7 @@ private:
     QLabel* FPassesDone = nullptr;
     QLabel* FElapsed = nullptr;
     QLabel* FSetsDone = nullptr;
+    TInvitePanel* FInvite = nullptr;
     bool FPlaced = false;
     // What the progress labels show, so that a step that changes none of it sets no text.
     int FShownPasses = -1;

@@ -26,7 +26,7 @@ xcb_connection_t* QtConnection()
     return x11 == nullptr ? nullptr : x11->connection();
 }
 
-std::uint8_t RgbDepth(xcb_connection_t* connection, std::uint32_t window)
+std::uint8_t RgbDepth(xcb_connection_t* connection, std::uint32_t window, std::uint32_t* root)
 {
     const TReplyPtr<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
@@ -34,6 +34,8 @@ std::uint8_t RgbDepth(xcb_connection_t* connection, std::uint32_t window)
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
     if (!geometry || !attributes || geometry->depth != 24)
         return 0;
+    if (root != nullptr)
+        *root = geometry->root;
     const xcb_visualtype_t* visual = FindVisual(xcb_get_setup(connection), attributes->visual);
     const bool rgb = visual != nullptr && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xFF0000
         && visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;

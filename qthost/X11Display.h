@@ -18,7 +18,7 @@ using TReplyPtr = std::unique_ptr<TReply, TFreeReply>;
 xcb_connection_t* QtConnection();
 
 // The window's depth when its pixels are 24-bit true colour with red, green and blue at
-// 0xRRGGBB (every common X server's default); 0 otherwise.
-std::uint8_t RgbDepth(xcb_connection_t* connection, std::uint32_t window);
+// 0xRRGGBB (every common X server's default); 0 otherwise. With root, its screen's root window.
+std::uint8_t RgbDepth(xcb_connection_t* connection, std::uint32_t window, std::uint32_t* root = nullptr);
 
 } // namespace X11

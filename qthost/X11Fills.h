@@ -10,9 +10,8 @@
 struct xcb_connection_t;
 
 // Paints solid rectangles into an X11 window with the server's own fill requests: a dozen bytes
-// a rectangle, no image, no backing store, no reply awaited. Requests are only queued: they go
-// out with the connection's next flush, which Qt makes before its event loop waits and the bar
-// makes with every step it presents, so a fill adds no round trip and no wake of its own.
+// a rectangle, no image, no backing store, no reply awaited. Requests are queued on Qt's
+// connection until Flush.
 class TX11Fills {
 public:
     // Empty where the display is not X11 or the window's pixels are not 0xRRGGBB true colour.

@@ -6,9 +6,13 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -16,9 +20,9 @@ using X11::TReplyPtr;
 
 // The server must take our words as they are: 24 bits of colour in 32-bit little-endian
 // pixels, red in the top byte.
-bool TakesSurfacePixels(xcb_connection_t* connection, xcb_window_t window, std::uint8_t& depth)
+bool TakesSurfacePixels(xcb_connection_t* connection, xcb_window_t window, std::uint8_t& depth, xcb_window_t& root)
 {
-    depth = X11::RgbDepth(connection, window);
+    depth = X11::RgbDepth(connection, window, &root);
     const xcb_setup_t* setup = xcb_get_setup(connection);
     if (depth == 0 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return false;
@@ -27,6 +31,21 @@ bool TakesSurfacePixels(xcb_connection_t* connection, xcb_window_t window, std::
         if (format.data->depth == depth)
             words = format.data->bits_per_pixel == 32;
     return words;
+}
+
+// _NET_WM_CM_S and the number of the window's screen.
+xcb_atom_t CompositorSelection(xcb_connection_t* connection, xcb_window_t root)
+{
+    int number = 0;
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem > 0; xcb_screen_next(&screen)) {
+        if (screen.data->root == root)
+            break;
+        ++number;
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(number);
+    const TReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.data()), nullptr));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 } // namespace
@@ -39,9 +58,37 @@ std::unique_ptr<TX11Presenter> TX11Presenter::Create(std::uintptr_t window, TSiz
     std::unique_ptr<TX11Presenter> presenter(new TX11Presenter);
     presenter->FConnection = connection;
     presenter->FWindow = std::uint32_t(window);
-    if (!TakesSurfacePixels(connection, presenter->FWindow, presenter->FDepth) || !presenter->Attach(size))
+    xcb_window_t root = 0;
+    if (!TakesSurfacePixels(connection, presenter->FWindow, presenter->FDepth, root) || !presenter->Attach(size))
         return nullptr;
+    presenter->FCompositorSelection = CompositorSelection(connection, root);
+    presenter->FollowCompositor();
     return presenter;
+}
+
+// A compositing manager owns this selection of its screen while it runs (and may start or stop
+// while the window is shown): asked about once a second, the answer taken when it has come, so
+// that presenting never waits for the server.
+void TX11Presenter::FollowCompositor()
+{
+    if (FCompositorSelection == XCB_ATOM_NONE)
+        return;
+    if (FCompositorQuestion) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(FConnection, *FCompositorQuestion, &reply, &error) == 0)
+            return;
+        FCompositorQuestion.reset();
+        const TReplyPtr<xcb_get_selection_owner_reply_t> owner(static_cast<xcb_get_selection_owner_reply_t*>(reply));
+        std::free(error);
+        if (owner)
+            FComposited = owner->owner != XCB_NONE;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now < FNextCompositorQuestion)
+        return;
+    FNextCompositorQuestion = now + std::chrono::seconds(1);
+    FCompositorQuestion = xcb_get_selection_owner(FConnection, FCompositorSelection).sequence;
 }
 
 // Shared through a file descriptor (MIT-SHM 1.2), so the memory has no name any other process
@@ -84,6 +131,8 @@ bool TX11Presenter::Attach(TSize size)
 
 TX11Presenter::~TX11Presenter()
 {
+    if (FCompositorQuestion)
+        xcb_discard_reply(FConnection, *FCompositorQuestion);
     if (FContext != 0)
         xcb_free_gc(FConnection, FContext);
     if (FSegment != 0)
@@ -133,12 +182,22 @@ bool SideBySide(const TRect& band, const TRect& rect)
 // A compositing manager may copy the window between two puts: a step's dark cell and lit cell
 // would then reach the screen in different frames, with no lamp or two lamps lit between
 // them. One put is one request, copied whole before the compositor sees the damage.
+// Under a compositing manager the puts also span the window's whole rows: mutter redraws only
+// the areas that damage names, and under load, as another window maps, it leaves such an area
+// undrawn now and then while its copy of the window is right; a lamp the sweep had left stayed
+// lit on the screen for seconds, until the sweep passed it again. Whole rows repaint the bar
+// from end to end at every step, so whatever it missed is drawn at the next one.
 void TX11Presenter::PresentTogether(std::span<const TRect> rects)
 {
+    FollowCompositor();
     FBands.clear();
-    for (const TRect& rect : rects)
-        if (!rect.IsEmpty())
-            FBands.push_back(rect);
+    for (const TRect& rect : rects) {
+        if (rect.IsEmpty())
+            continue;
+        FBands.push_back(FComposited
+                             ? TRect{std::min(0, rect.Left), rect.Top, std::max(FSize.Width, rect.Right), rect.Bottom}
+                             : rect);
+    }
     std::ranges::sort(FBands, {}, &TRect::Top);
     std::optional<TRect> band;
     for (const TRect& rect : FBands) {

@@ -2,8 +2,10 @@
 
 #include "toolkit/Geometry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,7 +33,8 @@ public:
     void Present(const TRect& rect);
     // Queues what changed together so that it reaches the screen together: rectangles side by
     // side on the same rows (the cell a step darkened and the one it lit, on a long row) go as
-    // one put of their bounds; the others as puts of their own, sent with them.
+    // one put of their bounds; the others as puts of their own, sent with them. Under a
+    // compositing manager each put spans the window's whole rows.
     void PresentTogether(std::span<const TRect> rects);
     // Sends what was queued.
     void Flush();
@@ -40,6 +43,7 @@ private:
     TX11Presenter() = default;
     bool Attach(TSize size);
     void FillBlack(const TRect& rect);
+    void FollowCompositor();
 
     xcb_connection_t* FConnection = nullptr;
     std::uint32_t FWindow = 0;
@@ -50,4 +54,8 @@ private:
     std::uint32_t* FPixels = nullptr;
     std::size_t FPixelCount = 0;
     std::vector<TRect> FBands; // reused, so that presenting allocates nothing
+    std::uint32_t FCompositorSelection = 0;
+    std::optional<unsigned> FCompositorQuestion; // the request's sequence number while unanswered
+    std::chrono::steady_clock::time_point FNextCompositorQuestion;
+    bool FComposited = false;
 };

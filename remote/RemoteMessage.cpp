@@ -90,7 +90,7 @@ void Fields(A& a, TLimitsCommand& m)
 }
 
 template <class A>
-void Fields(A& a, TLampState& m)
+void Fields(A& a, TClientLamp& m)
 {
     a.Field(m.Running, 1, 0, 1);
     a.Field(m.Color, 1, 0, LampColorCount - 1);
@@ -113,7 +113,7 @@ void Fields(A& a, THeartbeat& m)
 
 bool Consistent(const TRemoteMessage& message)
 {
-    const auto* state = std::get_if<TLampState>(&message);
+    const auto* state = std::get_if<TClientLamp>(&message);
     return !state || state->LampIndex < state->Count;
 }
 

@@ -48,7 +48,7 @@ struct TLimitsCommand {
     friend bool operator==(const TLimitsCommand&, const TLimitsCommand&) = default;
 };
 // The client's lamp, enough for the therapist to draw it on the client's time.
-struct TLampState {
+struct TClientLamp {
     bool Running = false;
     int Color = 0;
     int Count = 0;
@@ -58,7 +58,7 @@ struct TLampState {
     int Passes = 0;
     std::int64_t ElapsedMilliseconds = 0;
     int Sets = 0;
-    friend bool operator==(const TLampState&, const TLampState&) = default;
+    friend bool operator==(const TClientLamp&, const TClientLamp&) = default;
 };
 // Both ways, every second or so: the sender's clock now, and the last heartbeat it took from
 // the other side (that one's Sent, and when it arrived here), which closes one NTP exchange.
@@ -71,7 +71,7 @@ struct THeartbeat {
 
 // The kind byte is the position here plus one: append new kinds, never reorder.
 using TRemoteMessage = std::variant<TStartCommand, TStopCommand, TSpeedCommand, TColorCommand, TCountCommand,
-                                    TSoundCommand, TLimitsCommand, TLampState, THeartbeat>;
+                                    TSoundCommand, TLimitsCommand, TClientLamp, THeartbeat>;
 
 std::string EncodeRemoteMessage(const TRemoteMessage& message);
 std::optional<TRemoteMessage> DecodeRemoteMessage(std::string_view bytes);

@@ -94,6 +94,11 @@ avsync_benchmarks() {
   run "${priority[@]}" "$bench/bench_avsync" cpu --runs "$cpu_runs" --seconds 10
 }
 
+# A remote session's command latency through a local relay (about 30 seconds).
+remote_benchmarks() {
+  run "${priority[@]}" "$bench/bench_remote_latency" 100
+}
+
 # What grows with the screen: a step should cost what the bar's width costs, the start what
 # the screen's area costs.
 large_screen_benchmarks() {
@@ -122,6 +127,7 @@ main() {
   load; launch_benchmarks
   load; screen memory --runs 1 --seconds "$memory_seconds"
   load; avsync_benchmarks
+  load; remote_benchmarks
   large_screen_benchmarks
   load
 }

@@ -19,8 +19,8 @@ tools/textgen
 tools/artgen   artwork lightbar toolkit texts
 tools/xshot    tools/artgen toolkit texts
 dialogs        lightbar toolkit texts
-qthost         dialogs artwork lightbar toolkit texts
-app            qthost dialogs lightbar toolkit texts
+qthost         qtremote remote dialogs artwork lightbar toolkit texts
+app            qthost remote dialogs lightbar toolkit texts
 winhost        artwork lightbar toolkit texts
 winapp         winhost lightbar toolkit texts
 remote         lightbar toolkit texts

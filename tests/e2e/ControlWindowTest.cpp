@@ -23,9 +23,6 @@ namespace {
     constexpr TScreenRect MonitorB{1920, 0, 1280, 1024};
     constexpr int Lamps = 10;
     constexpr int Seconds = 10;
-    // The view's cells: the green lamp's rim colour when lit, a dark blue-grey when not.
-    constexpr std::uint32_t ViewLit = 0x66FF66;
-    constexpr std::uint32_t ViewUnlit = 0x282838;
 
     // Ten lamps on monitor B (1280 wide): 25 fit, the row spread over the full row's span.
     Layout::TLampRow RowOnB()
@@ -43,34 +40,16 @@ namespace {
     protected:
         TControlWindowTest() : TVislampFixture(Screen) {}
 
-        // The lamps the view lights, counted from the left along its middle line.
-        std::optional<std::vector<int>> ViewLitLamps() const
-        {
-            const TScreenImage line = FXvfb.Row(FViewY, FControl.X, FControl.X + FControl.Width);
-            int cell = -1;
-            std::vector<int> lit;
-            std::uint32_t previous = 0;
-            for (const std::uint32_t pixel : line.Pixels) {
-                const bool isCell = pixel == ViewLit || pixel == ViewUnlit;
-                if (isCell && pixel != previous) {
-                    ++cell;
-                    if (pixel == ViewLit)
-                        lit.push_back(cell);
-                }
-                previous = isCell ? pixel : 0;
-            }
-            if (cell + 1 != Lamps)
-                return std::nullopt; // not drawn yet
-            return lit;
-        }
-
-        // The one lamp the view lights; -1 for none.
+        // The lamp the view lights, counted from the left along its middle line; -1 for none.
         std::optional<int> ViewLitLamp() const
         {
-            const std::optional<std::vector<int>> lit = ViewLitLamps();
-            if (!lit || lit->size() > 1)
-                return std::nullopt;
-            return lit->empty() ? -1 : lit->front();
+            return BarViewLitLamp(FXvfb, FViewY, FControl.X, FControl.X + FControl.Width, Lamps);
+        }
+
+        // Every lamp it lights.
+        std::optional<std::vector<int>> ViewLitLamps() const
+        {
+            return BarViewLitLamps(FXvfb, FViewY, FControl.X, FControl.X + FControl.Width, Lamps);
         }
 
         std::vector<int> BarLitLamps() const { return LitLampsNow(RowOnB()); }
@@ -178,7 +157,7 @@ namespace {
         EXPECT_TRUE(WaitUntil(
             [&] {
                 const std::vector<int> lit = BarLitLamps();
-                return lit.size() == 1 && ViewLitLamp() == lit.front() && BarLitLamps() == lit;
+                return lit.size() == 1 && ViewLitLamps() == lit && BarLitLamps() == lit;
             },
             5s))
             << "shown again, the view lights " << ::testing::PrintToString(ViewLitLamps().value_or(std::vector<int>{}));

@@ -401,11 +401,9 @@ namespace {
         pid_t FPid = 0;
     };
 
-    // Not run yet: on mutter 43 over Xvfb (software GL, a busy machine) one run in two shows a
-    // second, stale lamp for seconds where the other window lies under the bar, also before any
-    // Alt+Tab; the whole window presented again as the focus moves, and asking mutter to keep
-    // compositing the window, did not change that. Run it with --gtest_also_run_disabled_tests.
-    TEST_F(TCompositorSamplingTest, DISABLED_EverySampleShowsOneLampAlsoAfterAnAltTabAwayAndBack)
+    // Other windows open under the bar, before the sweep starts and during it: mutter, busy taking
+    // one in, left a cell of the bar undrawn now and then, and the lamp there stayed lit for seconds.
+    TEST_F(TCompositorSamplingTest, EverySampleShowsOneLampAlsoAfterAnAltTabAwayAndBack)
     {
         const unsigned long other = OpenOtherWindow(FXvfb.Connection(), {660, 340, 600, 400});
         ASSERT_TRUE(WaitUntil([&] { return IsManaged(FXvfb.Connection(), other); }, 10s));
@@ -414,6 +412,12 @@ namespace {
         FXvfb.TypeKey(XK_s, TModifier::Control);
         ASSERT_TRUE(WaitUntil([&] { return !LitLampsNow(FullRow()).empty(); }, 5s)) << "the sweep did not start";
         EXPECT_EQ(SampleBar(3s), "") << "while the window kept the keyboard";
+
+        const unsigned long second = OpenOtherWindow(FXvfb.Connection(), {100, 300, 500, 400});
+        ASSERT_TRUE(WaitUntil([&] { return IsManaged(FXvfb.Connection(), second); }, 10s));
+        EXPECT_EQ(SampleBar(3s), "") << "as another window opened mid-sweep";
+        ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 10s))
+            << "the window did not take the keyboard back";
 
         AltTab();
         ASSERT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) != FPid; }, 10s)) << "Alt+Tab did not switch";

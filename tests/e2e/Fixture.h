@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace E2e {
@@ -17,6 +18,16 @@ namespace E2e {
 // The X server, the sandboxed program, the layout and the pixel helpers come from the
 // test support library shared with the benchmarks.
 using namespace TestSupport;
+
+// The control window's small views of a bar: a lit cell in the green lamp's rim colour, an
+// unlit one dark blue-grey.
+inline constexpr std::uint32_t BarViewLit = 0x66FF66;
+inline constexpr std::uint32_t BarViewUnlit = 0x282838;
+// The cell a view of that many cells lights along the row y between left and right, counted
+// from the left; -1 for none; nothing while the row does not cross that many cells.
+std::optional<int> BarViewLitLamp(const TXvfb& xvfb, int y, int left, int right, int cells);
+// Every cell it lights (a stale lit cell beside the lit one shows here).
+std::optional<std::vector<int>> BarViewLitLamps(const TXvfb& xvfb, int y, int left, int right, int cells);
 
 // Names the first pixel that differs, so a failure says where the picture is wrong.
 ::testing::AssertionResult IsUniform(const TScreenImage& image, std::uint32_t colour);

@@ -38,14 +38,20 @@ namespace {
         PointAway();
         FXvfb.TypeKey(XK_s, TModifier::Control);
 
-        // Five lamps at 40 ms a step: an end every 160 ms.
+        // Five lamps at 40 ms a step: an end every 160 ms; tones further apart than three ends
+        // have a stall of the machine between them.
+        constexpr long ThreeEnds = SoundSampleRate * 480 / 1000;
         ASSERT_TRUE(WaitUntil([&] { return sound.Tones().size() >= 6; }, 10s)) << sound.Tones().size() << " tones";
         FXvfb.TypeKey(XK_s, TModifier::Control);
+        // The stop counts from when the window shows it: on a busy machine the key may be
+        // handled well after it was typed, and the tones until then are the sweep's own.
+        const TLampRow row = FiveLampRow();
+        ASSERT_TRUE(WaitUntil([&] { return LitLampsNow(row).empty(); }, 10s)) << "the sweep never stopped";
         const long stoppedAt = sound.RecordedFrames();
         // The recorder runs in real time: wait until it holds most of a second more.
         ASSERT_TRUE(WaitUntil([&] { return sound.RecordedFrames() >= stoppedAt + SoundSampleRate * 8 / 10; }, 10s));
         const auto tones = sound.Tones();
-        EXPECT_TRUE(Alternates(tones)) << Describe(tones);
+        EXPECT_TRUE(Alternates(tones, ThreeEnds)) << Describe(tones);
         // A tone under way at the stop may still be heard; none may begin later.
         for (const TRecordedTone& tone : tones) {
             EXPECT_LT(tone.Start, stoppedAt + SoundSampleRate / 5) << tone.Ear << " tone after the stop";

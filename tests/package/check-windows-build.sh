@@ -29,23 +29,49 @@ check_executable() {
   echo "$exe: $(stat -c %s "$exe") bytes; imports $(tr '\n' ' ' <<<"$dlls")"
 }
 
-# A wide string as windres writes it back: L"\x8f1d\x70b9...".
-wide_literal() {
-  printf 'L"%s"' "$(printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n' | sed 's/..../\\x&/g')"
+# The resources as windres writes them back, with its escapes of letters (L"\x8f1d", "\351")
+# turned into UTF-8 text.
+resources_as_text() {
+  "$1" "$2" -O rc 2>/dev/null | perl -CO -pe 's/\\x([0-9a-fA-F]{1,4})/chr(hex $1)/ge; s/\\([23][0-7]{2})/chr(oct $1)/ge; s/L"/"/g'
 }
 
-# The version record, read back from the executable's resources.
+source_root="$(dirname "$0")/../.."
+# The catalogue's languages, in its order, and the text of an id in a language's .po file.
+languages=$(sed -n 's/^set(VislampLanguages \(.*\))$/\1/p' "$source_root/texts/CMakeLists.txt")
+catalogue_text() {
+  awk -v id="msgctxt \"$2\"" '$0 == id { found = 1 } found && /^msgstr "/ { print; exit }' "$source_root/texts/$1.po" |
+    sed 's/^msgstr "\(.*\)"$/\1/; s/\\"/"/g'
+}
+# Windows' language ids, as the version record's blocks are named.
+declare -A language_ids=([ja]=0411 [en]=0409 [de]=0407 [nl]=0413 [fr]=040C [es]=0C0A)
+
+# The version record, read back from the executable's resources: one block of Unicode strings
+# per language of the catalogue, with its texts, and the list of them, Japanese first.
 check_version_record() {
   local windres="$1" exe="$2" resources
-  resources=$("$windres" "$exe" -O rc 2>/dev/null) || { fail "cannot read the resources of $exe"; return; }
+  resources=$(resources_as_text "$windres" "$exe") || { fail "cannot read the resources of $exe"; return; }
   local expected
-  for expected in 'FILEVERSION 1, 0, 0, 0' 'PRODUCTVERSION 1, 0, 0, 0' 'BLOCK "041104B0"' \
-      'VALUE "ProductVersion", "1.0"' 'VALUE "ProductName", "Vislamp"' 'VALUE "InternalName", "Vislamp"' \
-      "VALUE \"FileDescription\", $(wide_literal '輝点を画面の左右に往復運動させます。')" \
-      "VALUE \"Comments\", $(wide_literal 'これはフリーソフトです。')" \
+  for expected in 'FILEVERSION 1, 0, 0, 0' 'PRODUCTVERSION 1, 0, 0, 0' \
+      'VALUE "FileDescription", "輝点を画面の左右に往復運動させます。"' 'VALUE "Comments", "これはフリーソフトです。"' \
       '"MAINICON" 14' '"CURSOR_1" 12' '"CURSOR_2" 12' 'LANGUAGE 17, 1'; do
     grep -qF "$expected" <<<"$resources" || fail "$exe: no $expected in its resources"
   done
+  local language id block translations=""
+  for language in $languages; do
+    id=${language_ids[$language]:-}
+    [ -n "$id" ] || { fail "no Windows language id for $language in $0"; continue; }
+    translations+="${translations:+, }0x$(sed 's/^0*//' <<<"${id,,}"), 1200"
+    block=$(awk -v name="BLOCK \"${id}04B0\"" '$1 " " $2 == name { inside = 1 } inside { print } inside && $1 == "END" { exit }' <<<"$resources")
+    [ -n "$block" ] || { fail "$exe: no version block for $language"; continue; }
+    for expected in 'FileVersion", "1.0.0.0' 'ProductVersion", "1.0' 'ProductName", "Vislamp' 'InternalName", "Vislamp' \
+        'OriginalFilename", "vislamp.exe' "Comments\", \"$(catalogue_text "$language" VersionComments)" \
+        "FileDescription\", \"$(catalogue_text "$language" VersionFileDescription)" \
+        "LegalCopyright\", \"$(catalogue_text "$language" AboutCopyright)"; do
+      grep -qF "VALUE \"$expected\"" <<<"$block" || fail "$exe: the $language version block has no $expected\""
+    done
+  done
+  grep -qE "VALUE \"Translation\", $translations\$" <<<"$resources" ||
+    fail "$exe: its version record's languages are not $translations"
 }
 
 check_zip() {

@@ -7,15 +7,13 @@
 #include "remote/RoomCode.h"
 
 #include "tests/support/ChildProcess.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TextFile.h"
+#include "tests/support/TestRelay.h"
 #include "tests/support/Wait.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -25,74 +23,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <regex>
 
 namespace {
 
 using namespace std::chrono_literals;
+using TestSupport::RunToEnd;
+using TestSupport::TTestRelay;
 using TestSupport::WaitUntil;
-
-// Runs a helper program to its end; its exit status, or -1 when it outlasted the bound.
-int RunToEnd(const std::vector<std::string>& arguments, const std::string& output)
-{
-    const pid_t pid = TestSupport::SpawnChild({.Arguments = arguments,
-                                               .Environment = TestSupport::InheritedEnvironment(),
-                                               .OutputFile = output,
-                                               .InheritedFd = -1});
-    int status = -1;
-    const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60s);
-    if (!ended) {
-        TestSupport::StopChild(pid);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A certificate authority, and a relay certificate it signed for 127.0.0.1.
-void MakeTestAuthority(const TTempDir& dir)
-{
-    const std::string log = dir.File("openssl.log");
-    const std::vector<std::string> curve = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"};
-    auto request = [&](std::vector<std::string> head, std::vector<std::string> tail) {
-        head.insert(head.end(), curve.begin(), curve.end());
-        head.insert(head.end(), tail.begin(), tail.end());
-        return head;
-    };
-    dir.Write("relay.ext", "subjectAltName=IP:127.0.0.1\n");
-    ASSERT_EQ(RunToEnd(request({"openssl", "req", "-x509"},
-                               {"-keyout", dir.File("ca.key"), "-out", dir.File("ca.pem"), "-days", "2", "-subj",
-                                "/CN=Vislamp test authority"}),
-                       log),
-              0);
-    ASSERT_EQ(
-        RunToEnd(request({"openssl", "req"},
-                         {"-keyout", dir.File("relay.key"), "-out", dir.File("relay.csr"), "-subj", "/CN=127.0.0.1"}),
-                 log),
-        0);
-    ASSERT_EQ(RunToEnd({"openssl", "x509", "-req", "-in", dir.File("relay.csr"), "-CA", dir.File("ca.pem"), "-CAkey",
-                        dir.File("ca.key"), "-CAcreateserial", "-out", dir.File("relay.pem"), "-days", "2", "-extfile",
-                        dir.File("relay.ext")},
-                       log),
-              0);
-}
-
-// The shipped file with only its site values replaced: local ports (-1: any free one) and the
-// test's files.
-std::string TestConfiguration(const TTempDir& dir, int webSocketPort = -1, int localPort = -1)
-{
-    std::string config = ReadTextFile(VISLAMP_RELAY_CONFIG).value_or("");
-    const std::pair<const char*, std::string> siteValues[] = {
-        {"RELAY_WEBSOCKET", "127.0.0.1:" + std::to_string(webSocketPort)},
-        {"RELAY_LOCAL", "127.0.0.1:" + std::to_string(localPort)},
-        {"RELAY_CERT", dir.File("relay.pem")},
-        {"RELAY_KEY", dir.File("relay.key")}};
-    for (const auto& [name, value] : siteValues) {
-        const std::regex line("^" + std::string(name) + ":.*$", std::regex::multiline);
-        EXPECT_TRUE(std::regex_search(config, line)) << "the configuration no longer sets " << name;
-        config = std::regex_replace(config, line, std::string(name) + ": \"" + value + "\"");
-    }
-    return config;
-}
 
 // One plain-protocol connection, read with bounded waits.
 class TRelayClient {
@@ -190,46 +127,18 @@ protected:
     static void SetUpTestSuite()
     {
         Application();
-        Dir = std::make_unique<TTempDir>();
-        MakeTestAuthority(*Dir);
-        Dir->Write("relay.conf", TestConfiguration(*Dir));
-        StartServer();
+        Server = std::make_unique<TTestRelay>(VISLAMP_RELAY_CONFIG);
     }
-    static void StartServer()
-    {
-        Server = TestSupport::SpawnChild(
-            {.Arguments = {"nats-server", "-c", Dir->File("relay.conf"), "--ports_file_dir", Dir->Path()},
-             .Environment = TestSupport::InheritedEnvironment(),
-             .OutputFile = Dir->File("relay.log"),
-             .InheritedFd = -1});
-        const std::string portsFile = "nats-server_" + std::to_string(Server) + ".ports";
-        WaitUntil([&] { return Dir->Read(portsFile).find("wss") != std::string::npos; }, 30s);
-        Ports = Dir->Read(portsFile);
-    }
-    // The relay goes away and comes back on the same ports, as a restarted one does.
-    static void RestartServer()
-    {
-        Dir->Write("relay.conf", TestConfiguration(*Dir, Port("wss"), Port("nats")));
-        TestSupport::StopChild(Server);
-        StartServer();
-    }
-    static void TearDownTestSuite()
-    {
-        TestSupport::StopChild(Server);
-        Dir.reset();
-    }
-    void SetUp() override { ASSERT_FALSE(Ports.empty()) << "the relay did not start:\n" << Dir->Read("relay.log"); }
+    static void TearDownTestSuite() { Server.reset(); }
+    void SetUp() override { ASSERT_TRUE(Server->Running()) << "the relay did not start:\n" << Server->Log(); }
 
-    static int Port(const std::string& scheme)
-    {
-        std::smatch match;
-        const std::regex url(scheme + "://127\\.0\\.0\\.1:([0-9]+)");
-        return std::regex_search(Ports, match, url) ? std::stoi(match[1]) : -1;
-    }
+    static int Port(const std::string& scheme) { return Server->Port(scheme); }
 
-    static inline std::unique_ptr<TTempDir> Dir;
-    static inline pid_t Server = -1;
-    static inline std::string Ports;
+public:
+    static std::string Authority() { return Server->AuthorityFile(); }
+
+protected:
+    static inline std::unique_ptr<TTestRelay> Server;
 };
 
 TEST_F(Relay, AnAnonymousClientMayUseTheRoomSubjectsAndNothingElse)
@@ -271,14 +180,15 @@ TEST_F(Relay, CarriesARoomsMessagesUpToTheLimit)
 TEST_F(Relay, WebSocketListenerSpeaksTlsWithTheConfiguredCertificate)
 {
     const int port = Port("wss");
-    ASSERT_GT(port, 0) << Ports;
-    const std::string log = Dir->File("s_client.log");
+    ASSERT_GT(port, 0) << Server->Log();
+    const std::string log = Server->Dir().File("s_client.log");
     EXPECT_EQ(RunToEnd({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-CAfile",
-                        Dir->File("ca.pem"), "-verify_return_error", "-verify_ip", "127.0.0.1", "-brief"},
+                        Server->AuthorityFile(), "-verify_return_error", "-verify_ip", "127.0.0.1", "-brief"},
                        log),
               0)
-        << Dir->Read("s_client.log");
-    EXPECT_NE(Dir->Read("s_client.log").find("Verification: OK"), std::string::npos) << Dir->Read("s_client.log");
+        << Server->Dir().Read("s_client.log");
+    EXPECT_NE(Server->Dir().Read("s_client.log").find("Verification: OK"), std::string::npos)
+        << Server->Dir().Read("s_client.log");
 }
 
 } // namespace
@@ -300,15 +210,15 @@ TRelayUrl WebSocketUrl(int port)
     return {"127.0.0.1", port, "/"};
 }
 
-QList<QSslCertificate> TestAuthority(const TTempDir& dir)
+QList<QSslCertificate> TestAuthority()
 {
-    return QSslCertificate::fromPath(QString::fromStdString(dir.File("ca.pem")));
+    return QSslCertificate::fromPath(QString::fromStdString(Relay::Authority()));
 }
 
 TEST_F(Relay, TwoProgramsExchangeARoomsMessagesOverSecureWebSocket)
 {
-    TRelaySocket therapist(WebSocketUrl(Port("wss")), TestAuthority(*Dir));
-    TRelaySocket client(WebSocketUrl(Port("wss")), TestAuthority(*Dir));
+    TRelaySocket therapist(WebSocketUrl(Port("wss")), TestAuthority());
+    TRelaySocket client(WebSocketUrl(Port("wss")), TestAuthority());
     std::vector<std::string> delivered;
     QObject::connect(&client, &TRelaySocket::Delivered,
                      [&](const std::string&, const std::string& payload) { delivered.push_back(payload); });
@@ -316,7 +226,7 @@ TEST_F(Relay, TwoProgramsExchangeARoomsMessagesOverSecureWebSocket)
     client.Subscribe(subject); // before the link is up: made once it is
     therapist.Open();
     client.Open();
-    ASSERT_TRUE(PumpUntil([&] { return therapist.IsUp() && client.IsUp(); })) << Dir->Read("relay.log");
+    ASSERT_TRUE(PumpUntil([&] { return therapist.IsUp() && client.IsUp(); })) << Server->Log();
     // The client's subscription reaches the server on its own connection; publish until it has.
     const std::string payload("\x00sealed\r\nbytes\xff", 15);
     EXPECT_TRUE(PumpUntil([&] {
@@ -341,8 +251,8 @@ TEST_F(Relay, ARelayWithAnUntrustedCertificateIsRefused)
 
 TEST_F(Relay, TheLinkComesBackByItselfAfterTheRelayRestarts)
 {
-    TRelaySocket therapist(WebSocketUrl(Port("wss")), TestAuthority(*Dir));
-    TRelaySocket client(WebSocketUrl(Port("wss")), TestAuthority(*Dir));
+    TRelaySocket therapist(WebSocketUrl(Port("wss")), TestAuthority());
+    TRelaySocket client(WebSocketUrl(Port("wss")), TestAuthority());
     int drops = 0;
     QObject::connect(&client, &TRelaySocket::LinkChanged, [&](bool up) { drops += up ? 0 : 1; });
     std::vector<std::string> delivered;
@@ -362,8 +272,8 @@ TEST_F(Relay, TheLinkComesBackByItselfAfterTheRelayRestarts)
     ASSERT_TRUE(deliveredAgain("before"));
 
     const auto restart = std::chrono::steady_clock::now();
-    RestartServer();
-    ASSERT_FALSE(Ports.empty()) << Dir->Read("relay.log");
+    Server->Restart();
+    ASSERT_TRUE(Server->Running()) << Server->Log();
     EXPECT_TRUE(PumpUntil([&] { return drops > 0 && client.IsUp() && therapist.IsUp(); }));
     // The subscription is made again on the new connection without being asked.
     EXPECT_TRUE(deliveredAgain("after"));

@@ -9,15 +9,15 @@
 
 namespace {
 
-const TLampState Running{.Running = true,
-                         .Color = 2,
-                         .Count = 30,
-                         .LampIndex = 29,
-                         .StepMicroseconds = 16'667,
-                         .SweepStart = 86'400'000'000,
-                         .Passes = 12,
-                         .ElapsedMilliseconds = 95'000,
-                         .Sets = 3};
+const TClientLamp Running{.Running = true,
+                          .Color = 2,
+                          .Count = 30,
+                          .LampIndex = 29,
+                          .StepMicroseconds = 16'667,
+                          .SweepStart = 86'400'000'000,
+                          .Passes = 12,
+                          .ElapsedMilliseconds = 95'000,
+                          .Sets = 3};
 
 TEST(RemoteMessage, EveryKindSurvivesTheRoundTripAtItsLimits)
 {

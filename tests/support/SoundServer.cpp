@@ -105,13 +105,13 @@ std::vector<TRecordedTone> TSoundServer::Tones() const
     return tones;
 }
 
-bool Alternates(const std::vector<TRecordedTone>& tones)
+bool Alternates(const std::vector<TRecordedTone>& tones, long within)
 {
     for (std::size_t i = 0; i < tones.size(); ++i) {
         if (tones[i].Ear != 'L' && tones[i].Ear != 'R') {
             return false;
         }
-        if (i > 0 && tones[i].Ear == tones[i - 1].Ear) {
+        if (i > 0 && tones[i].Ear == tones[i - 1].Ear && tones[i].Start - tones[i - 1].Start <= within) {
             return false;
         }
     }

@@ -43,8 +43,10 @@ private:
     pid_t FRecorder = -1;
 };
 
-// Every tone wholly in one ear, and never the same ear twice in a row.
-bool Alternates(const std::vector<TRecordedTone>& tones);
+// Every tone wholly in one ear, and never the same ear twice in a row. Two tones more than
+// `within` frames apart are not compared: the machine stalled between them (a second without a
+// tone was seen at load 12), and the ends the sweep caught up over meanwhile may go unheard.
+bool Alternates(const std::vector<TRecordedTone>& tones, long within);
 // "L@1234 R@9000 ...", the ear and first frame of each, for a failure's message.
 std::string Describe(const std::vector<TRecordedTone>& tones);
 

@@ -18,6 +18,7 @@ namespace {
         switch (modifier) {
         case TModifier::Control: return XK_Control_L;
         case TModifier::Shift: return XK_Shift_L;
+        case TModifier::Alt: return XK_Alt_L;
         case TModifier::Plain: break;
         }
         return NoSymbol;

@@ -29,7 +29,7 @@ struct TTopLevel {
 };
 
 enum class TButton : unsigned { Left = 1, Middle = 2, Right = 3 };
-enum class TModifier { Plain, Control, Shift };
+enum class TModifier { Plain, Control, Shift, Alt };
 
 // A private Xvfb server with one open connection, plus what a test needs to see
 // the screen and to act on it as a person would: pointer, buttons and keys through XTest.
@@ -76,6 +76,9 @@ public:
     void PressKey(unsigned long keySym, TModifier modifier = TModifier::Plain) const;
     void ReleaseKey(unsigned long keySym, TModifier modifier = TModifier::Plain) const;
     void TypeKey(unsigned long keySym, TModifier modifier = TModifier::Plain) const;
+    // The clipboard's text as its owner gives it (UTF-8), asked for with a bounded wait;
+    // nothing when no client owns the clipboard or none answered.
+    std::optional<std::string> ClipboardText(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
 private:
     void StartServer();

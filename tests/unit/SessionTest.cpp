@@ -259,6 +259,9 @@ TEST(CommandLineTest, OptionsAreUnderstoodAndMistakesSaid)
         {{"/x"}, {}, {}, false, true, Windows},
         {{"-platform", "offscreen"}, {}, {}, false, true, Windows},
         {{"--sound", "stray"}, true, {}, false, true, Windows},
+        // No relay transport there yet: a join must not quietly run a local bar.
+        {{"--join", "1234567890"}, {}, {}, false, true, Windows},
+        {{"--relay", "wss://r.example/"}, {}, {}, false, true, Windows},
     };
     for (const TLineCase& c : cases) {
         const TCommandLine line = ParseCommandLine(c.Arguments, c.Convention);
@@ -268,6 +271,34 @@ TEST(CommandLineTest, OptionsAreUnderstoodAndMistakesSaid)
         EXPECT_EQ(line.Overrides.PassesPerSet, c.Passes);
         EXPECT_EQ(line.Help, c.Help);
         EXPECT_EQ(line.Error.has_value(), c.Error) << CommandLineError(line);
+    }
+}
+
+TEST(CommandLineTest, JoinTakesAnOptionalCodeAndRelayASecureAddress)
+{
+    struct TCase {
+        std::vector<std::string_view> Arguments;
+        std::optional<std::string> Join;
+        std::string Relay;
+        bool Error;
+    };
+    const TCase cases[] = {
+        {{"--join", "1234-567 890"}, "1234-567 890", "", false},
+        {{"--join"}, "", "", false}, // asked for
+        {{"--join", "--relay", "wss://r.example/"}, "", "wss://r.example/", false},
+        {{"--join", "12345"}, "12345", "", true}, // too short
+        {{"--join", "1234567890x"}, "1234567890x", "", true},
+        {{"--relay", "ws://r.example/"}, std::nullopt, "ws://r.example/", true}, // never in the clear
+        {{"--relay"}, std::nullopt, "", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Arguments.back()));
+        const TCommandLine line = ParseCommandLine(c.Arguments);
+        EXPECT_EQ(line.Join, c.Join);
+        EXPECT_EQ(line.Relay, c.Relay);
+        EXPECT_EQ(line.Error.has_value(), c.Error);
+        // The code is never repeated in a message.
+        EXPECT_EQ(CommandLineError(line).find("1234"), std::string::npos);
     }
 }
 
@@ -294,9 +325,12 @@ TEST(CommandLineTest, HelpFitsATerminalInColumnsAndAMessageBoxInLines)
 
     const std::string box = UsageText(THelpLayout::Lines, TArgumentConvention::Windows);
     EXPECT_EQ(box.find("  "), std::string::npos) << "no run of spaces: " << box;
-    for (const std::string_view option : {"--sound\n\ta short tone", "--passes N\n\tstop by itself",
-                                           "--help, /?\n\tthis text"})
+    for (const std::string_view option :
+         {"--sound\n\ta short tone", "--passes N\n\tstop by itself", "--help, /?\n\tthis text"})
         EXPECT_NE(box.find(option), std::string::npos) << option;
+    for (const std::string_view remote : {"--join", "--relay", "remote session", "RelayAuthority"})
+        EXPECT_EQ(box.find(remote), std::string::npos) << "Windows offers " << remote << ":\n" << box;
+    EXPECT_NE(box.find("[--language CODE]"), std::string::npos) << box;
 }
 
 } // namespace

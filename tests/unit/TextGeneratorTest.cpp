@@ -59,6 +59,24 @@ TEST_F(TextGeneratorTest, TheShippedTextsPassAndMakeTheTable)
     EXPECT_NE(Dir.Read("TextTable.cpp").find("\"Abbrechen\""), std::string::npos);
 }
 
+// The Windows version record: a block of each language's texts under its language id, quotes
+// written as a resource script writes them, and the list of the blocks, the first language first.
+TEST_F(TextGeneratorTest, TheVersionRecordHasABlockPerLanguage)
+{
+    std::string po = Dir.Read("de.po");
+    Replace(po, "msgstr \"Dies ist freie Software.\"", "msgstr \"Dies ist \\\"freie\\\" Software.\"");
+    Dir.Write("de.po", po);
+    ASSERT_EQ(Generate(), 0) << Errors;
+    const std::string record = Dir.Read("version-record.rc");
+    for (const char* expected :
+         {"BLOCK \"041104B0\"\n  BEGIN\n    VALUE \"Comments\", \"これはフリーソフトです。\"\n",
+          "BLOCK \"040704B0\"\n  BEGIN\n    VALUE \"Comments\", \"Dies ist \"\"freie\"\" Software.\"\n",
+          "VALUE \"FileDescription\", \"Bewegt einen Leuchtpunkt",
+          "VALUE \"LegalCopyright\", \"Copyright (C) 2026 die Vislamp-Entwickler\"\n    VislampVersionValues\n",
+          "VALUE \"Translation\", 0x0411, 1200, 0x0409, 1200, 0x0407, 1200\n"})
+        EXPECT_NE(record.find(expected), std::string::npos) << expected << "\nin\n" << record;
+}
+
 TEST_F(TextGeneratorTest, ALanguageThatLacksATextOrAPlaceholderStopsTheBuild)
 {
     const struct {

@@ -222,6 +222,22 @@ namespace {
         EXPECT_TRUE(WaitUntil([this] { return !WaitForWindowTitled("Einstellungen", 0ms); }, 60s));
     }
 
+    // Unasked, the program speaks the language of a German user's desktop, which Wine gives
+    // as the user's preferred display languages: the version dialog comes up under its German
+    // title. Ctrl+V again until it does, since a window just shown may not have the keyboard yet.
+    TEST_F(TWineTest, TheVersionDialogSpeaksTheDesktopsLanguage)
+    {
+        UseDesktopLocale("de_DE.UTF-8");
+        StartShown();
+        EXPECT_TRUE(WaitUntil(
+            [this] {
+                FXvfb.TypeKey(XK_v, TModifier::Control);
+                return WaitForWindowTitled("Über Vislamp", 3s).has_value();
+            },
+            60s))
+            << "no German version dialog";
+    }
+
     TEST_F(TWineTest, SecondStartExits255AndTheFirstKeepsRunning)
     {
         const pid_t first = StartShown();

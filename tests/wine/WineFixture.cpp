@@ -48,11 +48,12 @@ namespace {
     }
 
     // Nothing from the test runner's session reaches the program but what Wine needs.
-    std::vector<std::string> ChildEnvironment(const TXvfb& xvfb, const fs::path& prefix)
+    std::vector<std::string> ChildEnvironment(const TXvfb& xvfb, const fs::path& prefix,
+                                              const std::vector<std::string>& locale)
     {
-        std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
-                                             "DISPLAY=" + xvfb.DisplayName(), "WINEPREFIX=" + prefix.string(),
-                                             "WINEDEBUG=-all"};
+        std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + xvfb.DisplayName(),
+                                             "WINEPREFIX=" + prefix.string(), "WINEDEBUG=-all"};
+        environment.insert(environment.end(), locale.begin(), locale.end());
         if (const char* home = std::getenv("HOME")) {
             environment.push_back(std::string("HOME=") + home);
         }
@@ -123,6 +124,21 @@ void TWineFixture::UsePrefixAtDpi(int dpi)
     }
 }
 
+// Wine reads only the locale's name, so any UTF-8 locale under that name will do: the system's
+// C.UTF-8, which every glibc system has, so that no German locale need be installed.
+void TWineFixture::UseDesktopLocale(const std::string& locale)
+{
+    const fs::path utf8Locale = "/usr/lib/locale/C.utf8";
+    if (!fs::exists(utf8Locale / "LC_CTYPE")) {
+        throw std::runtime_error("no C.UTF-8 locale in " + utf8Locale.string());
+    }
+    const fs::path locales = ScratchDir() / "locales";
+    fs::create_directories(locales);
+    fs::create_directory_symlink(utf8Locale, locales / locale);
+    FLocale = {"LANG=" + locale, "LOCPATH=" + locales.string()};
+    FDesktopLanguage = true;
+}
+
 void TWineFixture::TearDown()
 {
     if (!HasFailure()) {
@@ -139,9 +155,11 @@ pid_t TWineFixture::Start(const std::vector<std::string>& arguments)
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
     // Wine names en-US as the user's display language under the C locale, where a Windows
     // machine always names one: the tests read the Japanese program, so they ask for it.
-    std::vector<std::string> command{"wine", (ExeDir() / "vislamp.exe").string(), "--language", "ja"};
+    std::vector<std::string> command{"wine", (ExeDir() / "vislamp.exe").string()};
+    if (!FDesktopLanguage)
+        command.insert(command.end(), {"--language", "ja"});
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = ChildEnvironment(FXvfb, FPrefix);
+    std::vector<std::string> environment = ChildEnvironment(FXvfb, FPrefix, FLocale);
     environment.insert(environment.end(), FEnvironment.begin(), FEnvironment.end());
     const pid_t pid = SpawnChild({command, environment, log.string()});
     FProcesses[pid] = std::nullopt;
@@ -153,7 +171,7 @@ pid_t TWineFixture::StartOther(const std::vector<std::string>& arguments)
     const fs::path log = FRoot / ("log-" + std::to_string(++FStarted) + ".txt");
     std::vector<std::string> command{"wine"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const pid_t pid = SpawnChild({command, ChildEnvironment(FXvfb, FPrefix), log.string()});
+    const pid_t pid = SpawnChild({command, ChildEnvironment(FXvfb, FPrefix, FLocale), log.string()});
     FProcesses[pid] = std::nullopt;
     return pid;
 }

@@ -45,6 +45,11 @@ protected:
     // hard links, beside it, and goes with the test.
     void UsePrefixAtDpi(int dpi);
 
+    // What starts from here on starts as for a user whose desktop has that Unix locale
+    // ("de_DE.UTF-8"), from whose name Wine takes the user's languages, and without the
+    // --language the tests otherwise ask for.
+    void UseDesktopLocale(const std::string& locale);
+
     pid_t Start(const std::vector<std::string>& arguments = {});
     // Runs another Windows program in the same prefix and display, such as wineboot.
     pid_t StartOther(const std::vector<std::string>& arguments);
@@ -82,6 +87,8 @@ private:
     std::filesystem::path FPrefix;
     bool FOwnPrefix = false;
     std::vector<std::string> FEnvironment;
+    std::vector<std::string> FLocale{"LANG=C.UTF-8"};
+    bool FDesktopLanguage = false;
     std::map<pid_t, std::optional<int>> FProcesses;
     int FStarted = 0;
 };

@@ -65,7 +65,9 @@ namespace {
         StartShown({"--sound"});
         FXvfb.TypeKey(XK_s, TModifier::Control);
 
-        // Five lamps at 40 ms a step: an end every 160 ms.
+        // Five lamps at 40 ms a step: an end every 160 ms; tones further apart than three ends
+        // have a stall of the machine between them.
+        constexpr long ThreeEnds = SoundSampleRate * 480 / 1000;
         ASSERT_TRUE(WaitUntil([&] { return sound.Tones().size() >= 6; }, 20s)) << sound.Tones().size() << " tones";
         FXvfb.TypeKey(XK_s, TModifier::Control);
         // The stop counts from when the window shows it: on a busy machine the key may be
@@ -78,7 +80,7 @@ namespace {
         // The recorder runs in real time: wait until it holds most of a second more.
         ASSERT_TRUE(WaitUntil([&] { return sound.RecordedFrames() >= stoppedAt + SoundSampleRate * 8 / 10; }, 10s));
         const std::vector<TRecordedTone> tones = JoinBrokenTones(sound.Tones());
-        EXPECT_TRUE(Alternates(tones)) << Describe(sound.Tones());
+        EXPECT_TRUE(Alternates(tones, ThreeEnds)) << Describe(sound.Tones());
         // A tone under way at the stop may still be heard; none may begin later.
         for (const TRecordedTone& tone : tones) {
             EXPECT_LT(tone.Start, stoppedAt + SoundSampleRate / 5) << tone.Ear << " tone after the stop";

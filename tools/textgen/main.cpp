@@ -3,7 +3,8 @@
 // build stops when a language lacks a text, carries one the template does not know, is
 // translated from an older English text, or has a placeholder the template's text lacks (or
 // lacks one it has). The installer's texts (ids that start with "Installer") also go into an
-// include file for the NSIS script.
+// include file for the NSIS script, and the executable's version record, a block per language,
+// into one for the resource script.
 //   textgen OUTPUT_DIR TEMPLATE.pot CODE=FILE.po...
 #include "tools/textgen/PoFile.h"
 
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,16 +144,30 @@ std::string TableSource(const std::vector<std::vector<std::string>>& texts)
     return out.str();
 }
 
-// The installer's language constant for a catalogue code: a new language needs one here, and
-// the installer script must load the language's file.
+// What Windows knows a catalogue language by: the installer's language constant and the
+// language id of the version record's block. A new language needs a row here, and the installer
+// script must load the language's file.
+struct TWindowsLanguage {
+    const char* Code;
+    const char* Nsis;
+    unsigned Id;
+};
+constexpr TWindowsLanguage WindowsLanguages[] = {
+    {"ja", "JAPANESE", 0x0411}, {"en", "ENGLISH", 0x0409}, {"de", "GERMAN", 0x0407},
+    {"nl", "DUTCH", 0x0413},    {"fr", "FRENCH", 0x040C},  {"es", "SPANISH", 0x0C0A},
+};
+
+const TWindowsLanguage& WindowsLanguage(const std::string& code)
+{
+    for (const TWindowsLanguage& language : WindowsLanguages)
+        if (code == language.Code)
+            return language;
+    throw TPoError("textgen: no Windows language for the code " + code);
+}
+
 std::string NsisLanguage(const std::string& code)
 {
-    static const std::map<std::string, std::string> names{{"ja", "JAPANESE"}, {"en", "ENGLISH"}, {"de", "GERMAN"},
-                                                          {"nl", "DUTCH"},    {"fr", "FRENCH"},   {"es", "SPANISH"}};
-    const auto found = names.find(code);
-    if (found == names.end())
-        throw TPoError("textgen: no installer language for the code " + code);
-    return "${LANG_" + found->second + "}";
+    return std::string("${LANG_") + WindowsLanguage(code).Nsis + "}";
 }
 
 // An NSIS string: "$" and quotes escaped, a line break as the system's, and {file} the
@@ -193,6 +209,64 @@ std::string InstallerTexts(const std::vector<TPoEntry>& ids, const std::vector<T
             out << "LangString " << ids[i].Context << ' ' << NsisLanguage(languages[language].Code) << ' '
                 << NsisLiteral(texts[language][i]) << '\n';
     }
+    return out.str();
+}
+
+// The version record's values that are texts, each with the id of its text. The resource script
+// defines VislampVersionValues, the values every language shares (the version, the file's name).
+const std::pair<const char*, const char*> VersionRecordTexts[] = {
+    {"Comments", "VersionComments"},
+    {"FileDescription", "VersionFileDescription"},
+    {"LegalCopyright", "AboutCopyright"},
+};
+
+// A resource script's string: quotes doubled, backslashes escaped, UTF-8 as it is (the script
+// says its code page).
+std::string RcLiteral(const std::string& text)
+{
+    std::string literal = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            literal += "\"\"";
+        else if (c == '\\')
+            literal += "\\\\";
+        else if (c == '\n')
+            literal += "\\n";
+        else
+            literal += c;
+    }
+    return literal + "\"";
+}
+
+std::size_t IdIndex(const std::vector<TPoEntry>& ids, const std::string& id)
+{
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i].Context == id)
+            return i;
+    throw TPoError("textgen: the version record needs the text " + id + ", which the template lacks");
+}
+
+// The inside of the VERSIONINFO resource: a string block per language, Unicode (1200), and the
+// list of them that Windows picks the user's language from, the first language the fallback.
+std::string VersionRecord(const std::vector<TPoEntry>& ids, const std::vector<TLanguageFile>& languages,
+                          const std::vector<std::vector<std::string>>& texts)
+{
+    std::ostringstream out;
+    out << "// Written by tools/textgen from the .po files in texts/: the version record's blocks.\n"
+        << "BLOCK \"StringFileInfo\"\nBEGIN\n";
+    std::ostringstream translations;
+    for (std::size_t language = 0; language < languages.size(); ++language) {
+        char block[16];
+        const unsigned id = WindowsLanguage(languages[language].Code).Id;
+        std::snprintf(block, sizeof block, "%04X04B0", id);
+        out << "  BLOCK \"" << block << "\"\n  BEGIN\n";
+        for (const auto& [name, text] : VersionRecordTexts)
+            out << "    VALUE \"" << name << "\", " << RcLiteral(texts[language][IdIndex(ids, text)]) << '\n';
+        out << "    VislampVersionValues\n  END\n";
+        std::snprintf(block, sizeof block, "0x%04X", id);
+        translations << (language == 0 ? "" : ", ") << block << ", 1200";
+    }
+    out << "END\nBLOCK \"VarFileInfo\"\nBEGIN\n  VALUE \"Translation\", " << translations.str() << "\nEND\n";
     return out.str();
 }
 
@@ -239,7 +313,8 @@ int main(int argc, char* argv[])
             return 1;
         if (!WriteIfChanged(outputDir + "/texts/TextIds.h", IdsHeader(ids, languages))
             || !WriteIfChanged(outputDir + "/TextTable.cpp", TableSource(texts))
-            || !WriteIfChanged(outputDir + "/installer-texts.nsh", InstallerTexts(ids, languages, texts))) {
+            || !WriteIfChanged(outputDir + "/installer-texts.nsh", InstallerTexts(ids, languages, texts))
+            || !WriteIfChanged(outputDir + "/version-record.rc", VersionRecord(ids, languages, texts))) {
             std::fprintf(stderr, "textgen: cannot write into %s\n", outputDir.c_str());
             return 1;
         }
