@@ -1,6 +1,7 @@
 #include "qthost/ControlWindow.h"
 
 #include "lightbar/VislampForm.h"
+#include "qthost/DevicePixels.h"
 #include "qthost/InvitePanel.h"
 #include "qthost/LightBarWindow.h"
 #include "qthost/Resources.h"
@@ -22,6 +23,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -51,6 +56,11 @@ QColor QtColor(TColor color)
 // Unlit cells: a dark, slightly blue grey that the desktop's own widgets do not draw.
 constexpr QRgb UnlitCell = qRgb(40, 40, 56);
 
+QRgb LitCell(int color)
+{
+    return IsLampColor(color) ? QtColor(LampColors[std::size_t(color)].Rim).rgb() : qRgb(255, 255, 255);
+}
+
 QString MinutesAndSeconds(std::int64_t milliseconds)
 {
     const std::int64_t seconds = milliseconds / 1000;
@@ -64,6 +74,33 @@ TBarView::TBarView(std::function<TControlState()> state, QWidget* parent) : QWid
     setObjectName(QStringLiteral("barView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A native window painted on screen has no part in the backing store, so that Qt never
+    // shows a copy of it that a fill has since made stale.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        FOnX11 = true;
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        winId();
+    }
+}
+
+TBarView::~TBarView() = default;
+
+// The fills go to the native window there is now (one is made again when the view moves to
+// another top-level window, say); where the server's pixels are not 0xRRGGBB, Qt paints it.
+bool TBarView::event(QEvent* event)
+{
+    if (event->type() == QEvent::WinIdChange && FOnX11) {
+        FFills = internalWinId() != 0 ? TX11Fills::Create(internalWinId()) : nullptr;
+        setAttribute(Qt::WA_PaintOnScreen, FFills != nullptr);
+    }
+    return QWidget::event(event);
+}
+
+QPaintEngine* TBarView::paintEngine() const
+{
+    return FFills ? nullptr : QWidget::paintEngine();
 }
 
 QSize TBarView::sizeHint() const
@@ -72,36 +109,89 @@ QSize TBarView::sizeHint() const
 }
 
 // The row spread over the view's width, one cell per lamp with a gap of a quarter cell.
-QRect TBarView::CellRect(int lamp, int count) const
+TRect TBarView::CellRect(int lamp, int count) const
 {
-    const double pitch = double(width() - 8) / std::max(count, 1);
+    const double ratio = devicePixelRatioF();
+    const int inset = qRound(4 * ratio);
+    const int top = qRound(6 * ratio);
+    const double pitch = double(qRound(width() * ratio) - 2 * inset) / std::max(count, 1);
     const int cell = std::max(1, int(pitch * 0.75));
-    const int top = 6;
-    return {4 + int(lamp * pitch + (pitch - cell) / 2), top, cell, height() - 2 * top};
+    const int left = inset + int(lamp * pitch + (pitch - cell) / 2);
+    return {left, top, left + cell, qRound(height() * ratio) - top};
+}
+
+bool TBarView::Showing() const
+{
+    const QWindow* shown = window()->windowHandle();
+    return isVisible() && shown != nullptr && shown->isExposed();
 }
 
 void TBarView::LampMoved()
 {
     const TControlState state = FState();
-    if (state.LitLamp == FShownLit)
+    // Hidden or minimised, nothing: Qt paints the view whole when it is exposed again.
+    if (state.LitLamp == FShownLit || !Showing())
         return;
-    if (FShownLit >= 0)
-        update(CellRect(FShownLit, state.LampCount));
-    if (state.LitLamp >= 0)
-        update(CellRect(state.LitLamp, state.LampCount));
+    if (FFills) {
+        if (FShownLit >= 0) {
+            const TRect cell = CellRect(FShownLit, state.LampCount);
+            FFills->Fill({&cell, 1}, UnlitCell);
+        }
+        if (state.LitLamp >= 0) {
+            const TRect cell = CellRect(state.LitLamp, state.LampCount);
+            FFills->Fill({&cell, 1}, LitCell(state.Color));
+        }
+        // Sent now: a client's view steps on a timer of its own, with no present of the bar's to
+        // take them along.
+        FFills->Flush();
+        FShownLit = state.LitLamp;
+        return;
+    }
+    const double ratio = devicePixelRatioF();
+    for (const int lamp : {FShownLit, state.LitLamp})
+        if (lamp >= 0)
+            update(LogicalCover(CellRect(lamp, state.LampCount), ratio));
 }
 
+void TBarView::Fill(QPainter* painter, const std::vector<TRect>& rects, QRgb color)
+{
+    if (FFills)
+        return FFills->Fill(rects, color & 0xFFFFFFu); // without Qt's alpha
+    for (const TRect& rect : rects)
+        painter->fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), QColor(color));
+}
+
+// What the region covers: black, and the cells in it, the lit one in its colour. Each paint
+// reads the state afresh, so a view that fell behind shows the bar as it is now.
 void TBarView::paintEvent(QPaintEvent* event)
 {
     const TControlState state = FState();
-    QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
-    const QColor lit = IsLampColor(state.Color) ? QtColor(LampColors[std::size_t(state.Color)].Rim) : Qt::white;
-    for (int i = 0; i < state.LampCount; ++i) {
-        const QRect cell = CellRect(i, state.LampCount);
-        if (event->rect().intersects(cell))
-            painter.fillRect(cell, i == state.LitLamp ? lit : QColor(UnlitCell));
+    const double ratio = devicePixelRatioF();
+    std::optional<QPainter> painter;
+    if (!FFills) {
+        painter.emplace(this);
+        // Device pixels, as the fills.
+        painter->setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
     }
+    std::vector<TRect> black;
+    TRect area;
+    for (const QRect& rect : event->region()) {
+        const QRect device = DeviceCover(rect, ratio);
+        black.push_back({device.left(), device.top(), device.right() + 1, device.bottom() + 1});
+        area = area.United(black.back());
+    }
+    Fill(painter ? &*painter : nullptr, black, qRgb(0, 0, 0));
+    std::vector<TRect> unlit;
+    std::vector<TRect> lit;
+    for (int i = 0; i < state.LampCount; ++i) {
+        const TRect cell = CellRect(i, state.LampCount);
+        if (!cell.Intersected(area).IsEmpty())
+            (i == state.LitLamp ? lit : unlit).push_back(cell);
+    }
+    Fill(painter ? &*painter : nullptr, unlit, UnlitCell);
+    Fill(painter ? &*painter : nullptr, lit, LitCell(state.Color));
+    if (FFills)
+        FFills->Flush();
     FShownLit = state.LitLamp;
 }
 
@@ -166,9 +256,10 @@ void TControlWindow::BuildWidgets(const TRelaySettings& relay)
 
     FColor = new QComboBox(this);
     for (const TLampColor& color : LampColors)
-        FColor->addItem(QIcon(QPixmap(QStringLiteral(":/%1.png").arg(QString::fromUtf8(color.PictureName.data(),
-                                                                                          qsizetype(color.PictureName.size()))))),
-                        QString());
+        FColor->addItem(
+            QIcon(QPixmap(QStringLiteral(":/%1.png")
+                              .arg(QString::fromUtf8(color.PictureName.data(), qsizetype(color.PictureName.size()))))),
+            QString());
     FColor->setIconSize({LampSize / 2, LampSize / 2});
     form->addRow(TextOf(TText::SettingsLampColor), FColor);
     FLampCount = new QSpinBox(this);
@@ -203,10 +294,10 @@ void TControlWindow::BuildWidgets(const TRelaySettings& relay)
 
 void TControlWindow::ConnectWidgets()
 {
-    connect(FStartStop, &QPushButton::clicked, this, [this] {
-        Send([](TControl& c) { c.ControlState().Running ? c.StopSet() : c.StartSet(); });
-    });
-    connect(FSpeed, &QSlider::valueChanged, this, [this](int level) { Send([level](TControl& c) { c.ChangeSpeed(level); }); });
+    connect(FStartStop, &QPushButton::clicked, this,
+            [this] { Send([](TControl& c) { c.ControlState().Running ? c.StopSet() : c.StartSet(); }); });
+    connect(FSpeed, &QSlider::valueChanged, this,
+            [this](int level) { Send([level](TControl& c) { c.ChangeSpeed(level); }); });
     connect(FColor, &QComboBox::currentIndexChanged, this,
             [this](int color) { Send([color](TControl& c) { c.ChangeColor(color); }); });
     connect(FLampCount, &QSpinBox::valueChanged, this,
@@ -245,9 +336,9 @@ void TControlWindow::ControlChanged(TControlChanges changes)
 // The widgets as the model stands, without sending anything back.
 void TControlWindow::ShowSettings(const TControlState& state)
 {
-    const QSignalBlocker blockers[] = {QSignalBlocker(FSpeed),     QSignalBlocker(FColor),     QSignalBlocker(FLampCount),
-                                       QSignalBlocker(FSound),     QSignalBlocker(FPitch),     QSignalBlocker(FVolume),
-                                       QSignalBlocker(FPassLimit), QSignalBlocker(FSecondsLimit)};
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(FSpeed), QSignalBlocker(FColor),  QSignalBlocker(FLampCount), QSignalBlocker(FSound),
+        QSignalBlocker(FPitch), QSignalBlocker(FVolume), QSignalBlocker(FPassLimit), QSignalBlocker(FSecondsLimit)};
     FStartStop->setText(TextOf(state.Running ? TText::MenuStop : TText::MenuStart));
     FSpeed->setValue(state.SpeedLevel);
     FSpeedValue->setText(QString::number(state.SpeedLevel));
@@ -273,7 +364,8 @@ void TControlWindow::ShowProgress(const TControlState& state)
     }
     if (state.ElapsedMilliseconds / 1000 != FShownSeconds) {
         FShownSeconds = state.ElapsedMilliseconds / 1000;
-        FElapsed->setText(TextOf(TText::ControlElapsed, "time", MinutesAndSeconds(state.ElapsedMilliseconds).toStdString()));
+        FElapsed->setText(
+            TextOf(TText::ControlElapsed, "time", MinutesAndSeconds(state.ElapsedMilliseconds).toStdString()));
     }
     if (state.SetsDone != FShownSets) {
         FShownSets = state.SetsDone;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "lightbar/Control.h"
+#include "qthost/X11Fills.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -17,24 +20,35 @@ class TLightBarWindow;
 class TVislampForm;
 struct TRelaySettings;
 
-// The bar drawn small, from a control state read at this widget's own repaint (the bar's own, or
-// a client's): one cell per lamp, the lit one in its colour. It never draws when the bar steps,
-// only when Qt repaints it.
+// The bar drawn small, from a control state (the bar's own, or a client's): one cell per lamp,
+// the lit one in its colour. The bar is never drawn a second time for it. A step repaints the
+// two cells that changed; on X11 the view is a window of its own that the X server fills, so
+// those are two fill requests, with no backing store, no painter and no turn of Qt's event loop
+// (through Qt's repaint the view cost about as much CPU as the sweep).
 class TBarView : public QWidget {
 public:
     TBarView(std::function<TControlState()> state, QWidget* parent);
+    ~TBarView() override;
     QSize sizeHint() const override;
-    // A step: only the cell that went out and the one that lit are painted again.
+    QPaintEngine* paintEngine() const override;
+    // A step: only the cell that went out and the one that lit are painted again, and nothing
+    // while the window is hidden or minimised.
     void LampMoved();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect CellRect(int lamp, int count) const;
+    // In device pixels.
+    TRect CellRect(int lamp, int count) const;
+    bool Showing() const;
+    void Fill(QPainter* painter, const std::vector<TRect>& rects, QRgb color);
 
     std::function<TControlState()> FState;
     int FShownLit = -1;
+    bool FOnX11 = false;
+    std::unique_ptr<TX11Fills> FFills;
 };
 
 // The therapist's window beside the bar: an ordinary desktop window that drives the bar through

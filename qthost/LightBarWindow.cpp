@@ -1,5 +1,6 @@
 #include "qthost/LightBarWindow.h"
 
+#include "qthost/DevicePixels.h"
 #include "qthost/HostDialogs.h"
 #include "qthost/InputMapping.h"
 #include "qthost/Resources.h"
@@ -556,28 +557,6 @@ bool TLightBarWindow::Call(TAction&& action)
         PresentScreenChanges();
     return succeeded;
 }
-
-namespace {
-
-// Qt takes widget rectangles in logical pixels; these cover the device rectangle whole.
-QRect LogicalCover(const TRect& device, double ratio)
-{
-    const int left = int(std::floor(device.Left / ratio));
-    const int top = int(std::floor(device.Top / ratio));
-    return QRect(QPoint(left, top),
-                 QPoint(int(std::ceil(device.Right / ratio)) - 1, int(std::ceil(device.Bottom / ratio)) - 1));
-}
-
-QRect DeviceCover(const QRect& logical, double ratio)
-{
-    const int left = int(std::floor(logical.left() * ratio));
-    const int top = int(std::floor(logical.top() * ratio));
-    return QRect(
-        QPoint(left, top),
-        QPoint(int(std::ceil((logical.right() + 1) * ratio)) - 1, int(std::ceil((logical.bottom() + 1) * ratio)) - 1));
-}
-
-} // namespace
 
 void TLightBarWindow::PresentScreenChanges()
 {

@@ -1,6 +1,6 @@
 #include "qthost/X11Presenter.h"
 
-#include <QGuiApplication>
+#include "qthost/X11Display.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -16,50 +16,21 @@
 
 namespace {
 
-struct TFreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename TReply>
-using TReplyPtr = std::unique_ptr<TReply, TFreeReply>;
-
-xcb_connection_t* XConnection()
-{
-    auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 == nullptr ? nullptr : x11->connection();
-}
-
-const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id)
-{
-    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen))
-        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem > 0; xcb_depth_next(&depth))
-            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0; xcb_visualtype_next(&visual))
-                if (visual.data->visual_id == id)
-                    return visual.data;
-    return nullptr;
-}
+using X11::TReplyPtr;
 
 // The server must take our words as they are: 24 bits of colour in 32-bit little-endian
 // pixels, red in the top byte.
 bool TakesSurfacePixels(xcb_connection_t* connection, xcb_window_t window, std::uint8_t& depth, xcb_window_t& root)
 {
-    const TReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const TReplyPtr<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
-    if (!geometry || !attributes || geometry->depth != 24)
-        return false;
-    depth = geometry->depth;
-    root = geometry->root;
+    depth = X11::RgbDepth(connection, window, &root);
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+    if (depth == 0 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return false;
     bool words = false;
     for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format))
         if (format.data->depth == depth)
             words = format.data->bits_per_pixel == 32;
-    const xcb_visualtype_t* visual = FindVisual(setup, attributes->visual);
-    return words && visual != nullptr && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xFF0000
-        && visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
+    return words;
 }
 
 // _NET_WM_CM_S and the number of the window's screen.
@@ -81,7 +52,7 @@ xcb_atom_t CompositorSelection(xcb_connection_t* connection, xcb_window_t root)
 
 std::unique_ptr<TX11Presenter> TX11Presenter::Create(std::uintptr_t window, TSize size)
 {
-    xcb_connection_t* connection = XConnection();
+    xcb_connection_t* connection = X11::QtConnection();
     if (connection == nullptr || size.Width <= 0 || size.Height <= 0)
         return nullptr;
     std::unique_ptr<TX11Presenter> presenter(new TX11Presenter);

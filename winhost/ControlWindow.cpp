@@ -64,6 +64,11 @@ COLORREF ColorRef(TColor color)
     return RGB(RedOf(color), GreenOf(color), BlueOf(color));
 }
 
+COLORREF LitColor(int color)
+{
+    return IsLampColor(color) ? ColorRef(LampColors[std::size_t(color)].Rim) : RGB(255, 255, 255);
+}
+
 void RegisterClasses(HINSTANCE instance, WNDPROC window, WNDPROC view)
 {
     WNDCLASSEXW windowClass{};
@@ -75,7 +80,9 @@ void RegisterClasses(HINSTANCE instance, WNDPROC window, WNDPROC view)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = TControlWindow::ClassName;
     RegisterClassExW(&windowClass);
-    // The view paints every pixel itself.
+    // The view paints every pixel itself, through a DC of its own: a step's two cells are
+    // painted without asking the window system for one.
+    windowClass.style = CS_OWNDC;
     windowClass.lpfnWndProc = view;
     windowClass.hIcon = nullptr;
     windowClass.hbrBackground = nullptr;
@@ -100,9 +107,9 @@ TControlWindow::TControlWindow(HINSTANCE instance, TLightBarWindow& bar, TVislam
     RegisterClasses(instance, &WindowProcedure, &ViewProcedure);
     // With one monitor for both, owned by the bar: an owned window stays above its owner.
     const HWND owner = bar.OnPrimaryMonitor() ? bar.Handle() : nullptr;
-    FWindow = CreateWindowExW(0, ClassName, TextOf(TText::ControlCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance,
-                              nullptr);
+    FWindow =
+        CreateWindowExW(0, ClassName, TextOf(TText::ControlCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance, nullptr);
     if (FWindow == nullptr)
         throw TException(TText::ErrorNoWindow);
     SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -214,7 +221,8 @@ void TControlWindow::LayOut()
     }
     y += 26 + Margin + 4;
 
-    int labelWidth = std::max(MeasureLogical(TextOf(TText::MenuSpeed)), MeasureLogical(TextOf(TText::SettingsLampColor)));
+    int labelWidth =
+        std::max(MeasureLogical(TextOf(TText::MenuSpeed)), MeasureLogical(TextOf(TText::SettingsLampColor)));
     for (const TNumberBox& box : FNumbers) {
         wchar_t text[128]{};
         GetWindowTextW(box.Label, text, int(std::size(text)));
@@ -331,8 +339,8 @@ void TControlWindow::ToggleRun()
 void TControlWindow::SendNumber(TNumber which)
 {
     BOOL failed = FALSE;
-    const int value = int(SendMessageW(FNumbers[std::size_t(which)].Arrows, UDM_GETPOS32, 0,
-                                       reinterpret_cast<LPARAM>(&failed)));
+    const int value =
+        int(SendMessageW(FNumbers[std::size_t(which)].Arrows, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
     if (failed) {
         ShowSettings(FControl.ControlState(), TForce::Focused);
         return;
@@ -354,7 +362,7 @@ void TControlWindow::ControlChanged(TControlChanges changes)
         return;
     const TControlState state = FControl.ControlState();
     if (Has(changes, TControlChange::Lamp) || Has(changes, TControlChange::Settings))
-        InvalidateLamps(state, changes);
+        ShowLamps(state, changes);
     if (Has(changes, TControlChange::Run) || Has(changes, TControlChange::Settings))
         ShowSettings(state, TForce::Skip);
     if (Has(changes, TControlChange::Progress) || Has(changes, TControlChange::Run))
@@ -557,29 +565,45 @@ RECT TControlWindow::ViewCell(const RECT& area, int lamp, int count) const
     return {left, top, left + cell, area.bottom - top};
 }
 
-// A step repaints the cell that went dark and the one that lit; a new row or colour, all of it.
-void TControlWindow::InvalidateLamps(const TControlState& state, TControlChanges changes)
+// A step paints the cell that went dark and the one that lit, at once and on the view's own DC:
+// an invalidation and the WM_PAINT it brings are each a few requests to the window system, and
+// cost the program more than the step itself. A new row or colour waits for a WM_PAINT of the
+// whole view.
+void TControlWindow::ShowLamps(const TControlState& state, TControlChanges changes)
 {
-    if (Has(changes, TControlChange::Settings) || state.LampCount != FViewCount) {
-        InvalidateRect(FView, nullptr, FALSE);
-    } else if (state.LitLamp != FViewLit) {
-        // One call for both: each is a request to the window system, and the cells are neighbours.
-        RECT area{};
-        GetClientRect(FView, &area);
-        RECT changed{};
-        for (const int lamp : {FViewLit, state.LitLamp}) {
-            const RECT cell = lamp >= 0 ? ViewCell(area, lamp, state.LampCount) : RECT{};
-            UnionRect(&changed, &changed, &cell);
-        }
-        InvalidateRect(FView, &changed, FALSE);
-    }
+    const bool whole = Has(changes, TControlChange::Settings) || state.LampCount != FViewCount;
+    if (!whole && state.LitLamp == FViewLit)
+        return;
     FViewLit = state.LitLamp;
     FViewCount = state.LampCount;
+    // Minimised or hidden, nothing: the window system asks for the view whole when it shows again.
+    if (IsWindowVisible(FWindow) == FALSE || IsIconic(FWindow) != FALSE)
+        return;
+    if (whole) {
+        InvalidateRect(FView, nullptr, FALSE);
+        return;
+    }
+    RECT area{};
+    GetClientRect(FView, &area);
+    const HDC context = GetDC(FView);
+    SelectObject(context, GetStockObject(DC_BRUSH));
+    if (FViewPainted >= 0) {
+        const RECT cell = ViewCell(area, FViewPainted, state.LampCount);
+        SetDCBrushColor(context, UnlitCell);
+        PatBlt(context, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, PATCOPY);
+    }
+    if (state.LitLamp >= 0) {
+        const RECT cell = ViewCell(area, state.LitLamp, state.LampCount);
+        SetDCBrushColor(context, LitColor(state.Color));
+        PatBlt(context, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, PATCOPY);
+    }
+    ReleaseDC(FView, context);
+    FViewPainted = state.LitLamp;
 }
 
 // What the update region covers: black, and the cells in it, the lit one in its colour. Each
 // paint reads the state afresh, so a view that fell behind shows the bar as it is now.
-void TControlWindow::PaintView(HWND view) const
+void TControlWindow::PaintView(HWND view)
 {
     const TControlState state = FControl.ControlState();
     PAINTSTRUCT paint{};
@@ -587,16 +611,15 @@ void TControlWindow::PaintView(HWND view) const
     RECT area{};
     GetClientRect(view, &area);
     FillRect(context, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const HBRUSH unlit = CreateSolidBrush(UnlitCell);
-    const HBRUSH lit = CreateSolidBrush(IsLampColor(state.Color) ? ColorRef(LampColors[std::size_t(state.Color)].Rim)
-                                                                 : RGB(255, 255, 255));
+    SelectObject(context, GetStockObject(DC_BRUSH));
     for (int i = 0; i < state.LampCount; ++i) {
         const RECT cell = ViewCell(area, i, state.LampCount);
         RECT shown{};
-        if (IntersectRect(&shown, &cell, &paint.rcPaint))
-            FillRect(context, &cell, i == state.LitLamp ? lit : unlit);
+        if (!IntersectRect(&shown, &cell, &paint.rcPaint))
+            continue;
+        SetDCBrushColor(context, i == state.LitLamp ? LitColor(state.Color) : UnlitCell);
+        PatBlt(context, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, PATCOPY);
     }
-    DeleteObject(lit);
-    DeleteObject(unlit);
     EndPaint(view, &paint);
+    FViewPainted = state.LitLamp;
 }

@@ -17,8 +17,8 @@ class TVislampForm;
 // The therapist's window beside the bar: an ordinary, resizable window of common controls that
 // drives the bar through the control model and shows what it does. Commands go through the bar
 // window's dispatch; the bar's keys work here too. The live view of the bar is a child window
-// painted from the model's state on its own WM_PAINT, invalidated when the lit lamp changes: the
-// bar is never drawn a second time per step.
+// painted from the model's state: whole on its own WM_PAINT, and a step's two changed cells when
+// the lit lamp moves. The bar is never drawn a second time per step.
 class TControlWindow : public TControlObserver {
 public:
     static constexpr const wchar_t* ClassName = L"TVislampControl";
@@ -63,9 +63,9 @@ private:
     LRESULT OnDpiChanged(WPARAM wParam, const RECT& suggested);
     LRESULT OnClose();
     LRESULT OnNcDestroy();
-    void PaintView(HWND view) const;
+    void PaintView(HWND view);
     RECT ViewCell(const RECT& area, int lamp, int count) const;
-    void InvalidateLamps(const TControlState& state, TControlChanges changes);
+    void ShowLamps(const TControlState& state, TControlChanges changes);
 
     void CreateControls();
     HWND AddControl(const wchar_t* className, const std::wstring& text, DWORD style, int id);
@@ -95,6 +95,8 @@ private:
     // that went dark and the one that lit, not the whole view.
     int FViewLit = -1;
     int FViewCount = 0;
+    // The lit cell on the screen.
+    int FViewPainted = -1;
     HWND FStartStop = nullptr;
     HWND FSpeedLabel = nullptr;
     HWND FSpeed = nullptr;

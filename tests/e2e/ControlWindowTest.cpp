@@ -6,6 +6,7 @@
 
 #include "tests/support/SweepWatch.h"
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -21,7 +22,7 @@ namespace {
     constexpr TScreenRect MonitorA{0, 0, 1920, 1080};
     constexpr TScreenRect MonitorB{1920, 0, 1280, 1024};
     constexpr int Lamps = 10;
-    constexpr int Seconds = 7;
+    constexpr int Seconds = 10;
 
     // Ten lamps on monitor B (1280 wide): 25 fit, the row spread over the full row's span.
     Layout::TLampRow RowOnB()
@@ -45,7 +46,27 @@ namespace {
             return BarViewLitLamp(FXvfb, FViewY, FControl.X, FControl.X + FControl.Width, Lamps);
         }
 
+        // Every lamp it lights.
+        std::optional<std::vector<int>> ViewLitLamps() const
+        {
+            return BarViewLitLamps(FXvfb, FViewY, FControl.X, FControl.X + FControl.Width, Lamps);
+        }
+
         std::vector<int> BarLitLamps() const { return LitLampsNow(RowOnB()); }
+
+        // The bar's one lit lamp once it is another than `previous`; -1 when none comes in time.
+        int NextBarLamp(int previous)
+        {
+            int next = -1;
+            WaitUntil(
+                [&] {
+                    const std::vector<int> lit = BarLitLamps();
+                    next = lit.size() == 1 && lit.front() != previous ? lit.front() : -1;
+                    return next >= 0;
+                },
+                5s);
+            return next;
+        }
 
         TScreenRect FControl;
         int FViewY = 0;
@@ -60,13 +81,14 @@ namespace {
 
         const auto bar = FXvfb.WaitForTopLevel(
             [](const TTopLevel& w) {
-                return w.Viewable && w.Title == "Vislamp" && w.Geometry.X == MonitorB.X && w.Geometry.Width == MonitorB.Width;
+                return w.Viewable && w.Title == "Vislamp" && w.Geometry.X == MonitorB.X
+                    && w.Geometry.Width == MonitorB.Width;
             },
             10s);
         ASSERT_TRUE(bar) << "the bar did not cover monitor B";
         EXPECT_EQ(bar->Geometry.Height, MonitorB.Height);
-        const auto control = FXvfb.WaitForTopLevel(
-            [](const TTopLevel& w) { return w.Viewable && w.Title == "Vislamp control"; }, 10s);
+        const auto control =
+            FXvfb.WaitForTopLevel([](const TTopLevel& w) { return w.Viewable && w.Title == "Vislamp control"; }, 10s);
         ASSERT_TRUE(control) << "no control window";
         FControl = control->Geometry;
         EXPECT_LE(FControl.X + FControl.Width, MonitorA.Width) << "the control window is not on the primary monitor";
@@ -121,12 +143,32 @@ namespace {
         ASSERT_TRUE(WaitUntil([&] { return BarLitLamps() == std::vector<int>{Lamps - 1}; }, 10s));
         EXPECT_LT(std::chrono::steady_clock::now() - from, 3s) << "the speed did not change";
 
+        // Hidden while the bar sweeps on, the view paints nothing; shown again, it lights the
+        // bar's lamp and no other (a cell lit before it was hidden stays lit if it is not
+        // painted whole).
+        XUnmapWindow(FXvfb.Connection(), control->Id);
+        XSync(FXvfb.Connection(), False);
+        for (int change = 0, lamp = -1; change < 5; ++change) {
+            lamp = NextBarLamp(lamp);
+            ASSERT_GE(lamp, 0) << "the sweep stopped while the control window was hidden";
+        }
+        XMapWindow(FXvfb.Connection(), control->Id);
+        XSync(FXvfb.Connection(), False);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<int> lit = BarLitLamps();
+                return lit.size() == 1 && ViewLitLamps() == lit && BarLitLamps() == lit;
+            },
+            5s))
+            << "shown again, the view lights " << ::testing::PrintToString(ViewLitLamps().value_or(std::vector<int>{}));
+
         // The set's seconds run out: the bar goes dark after an end lamp, and the view with it.
         const std::vector<std::vector<int>> seen = WatchSweepUntilDark(FXvfb, RowOnB(), 20s);
         ASSERT_GE(seen.size(), 2u);
         ASSERT_TRUE(seen.back().empty()) << "the timed set did not stop";
         const std::vector<int> last = seen[seen.size() - 2];
-        EXPECT_TRUE(last == std::vector<int>{0} || last == std::vector<int>{Lamps - 1}) << "it stopped between the ends";
+        EXPECT_TRUE(last == std::vector<int>{0} || last == std::vector<int>{Lamps - 1})
+            << "it stopped between the ends";
         EXPECT_TRUE(WaitUntil([&] { return ViewLitLamp() == -1; }, 5s)) << "the view still lights a lamp";
         FRun.Stop(pid);
     }

@@ -22,21 +22,30 @@ namespace E2e {
     return ::testing::AssertionSuccess();
 }
 
-std::optional<int> BarViewLitLamp(const TXvfb& xvfb, int y, int left, int right, int cells)
+std::optional<std::vector<int>> BarViewLitLamps(const TXvfb& xvfb, int y, int left, int right, int cells)
 {
     const TScreenImage line = xvfb.Row(y, left, right);
     int cell = -1;
-    int lit = -1;
+    std::vector<int> lit;
     std::uint32_t previous = 0;
     for (const std::uint32_t pixel : line.Pixels) {
         const bool isCell = pixel == BarViewLit || pixel == BarViewUnlit;
-        if (isCell && pixel != previous)
+        if (isCell && pixel != previous) {
             ++cell;
-        if (pixel == BarViewLit)
-            lit = cell;
+            if (pixel == BarViewLit)
+                lit.push_back(cell);
+        }
         previous = isCell ? pixel : 0;
     }
-    return cell + 1 == cells ? std::optional<int>(lit) : std::nullopt;
+    return cell + 1 == cells ? std::optional<std::vector<int>>(lit) : std::nullopt;
+}
+
+std::optional<int> BarViewLitLamp(const TXvfb& xvfb, int y, int left, int right, int cells)
+{
+    const std::optional<std::vector<int>> lit = BarViewLitLamps(xvfb, y, left, right, cells);
+    if (!lit)
+        return std::nullopt;
+    return lit->empty() ? -1 : lit->back();
 }
 
 TVislampFixture::TVislampFixture(TScreenSize size, TRunAs runAs) : FXvfb(size), FRun(FXvfb, runAs)

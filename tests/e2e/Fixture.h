@@ -26,6 +26,8 @@ inline constexpr std::uint32_t BarViewUnlit = 0x282838;
 // The cell a view of that many cells lights along the row y between left and right, counted
 // from the left; -1 for none; nothing while the row does not cross that many cells.
 std::optional<int> BarViewLitLamp(const TXvfb& xvfb, int y, int left, int right, int cells);
+// Every cell it lights (a stale lit cell beside the lit one shows here).
+std::optional<std::vector<int>> BarViewLitLamps(const TXvfb& xvfb, int y, int left, int right, int cells);
 
 // Names the first pixel that differs, so a failure says where the picture is wrong.
 ::testing::AssertionResult IsUniform(const TScreenImage& image, std::uint32_t colour);

@@ -5,7 +5,7 @@
 //   WINEPREFIX=... wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]
 // With "control": at level 10, without the control window and with it in turn (its view live,
 // the window above the bar's row), the program's CPU over the seconds given, then the steps.
-//   WINEPREFIX=... wine_step_bench control [RUNS] [SECONDS]
+//   WINEPREFIX=... wine_step_bench control [RUNS] [SECONDS [PROGRAM.exe]]
 #include "tests/bench/ProcessUsage.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Layout.h"
@@ -53,8 +53,8 @@ TRun StartAtLevel(const TXvfb& xvfb, const fs::path& folder, const fs::path& pro
     fs::create_directories(folder);
     fs::copy_file(program, folder / "vislamp.exe", fs::copy_options::overwrite_existing);
     // A control window, when there is one, stands above the bar's row and clear of the probes.
-    std::ofstream(folder / "Vislamp.ini") << "[Pref]\nRate=" << level
-                                          << "\n[Control]\nLeft=20\nTop=40\nWidth=520\nHeight=400\n";
+    std::ofstream(folder / "Vislamp.ini")
+        << "[Pref]\nRate=" << level << "\n[Control]\nLeft=20\nTop=40\nWidth=520\nHeight=400\n";
     std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin",
                                          "LANG=C.UTF-8",
                                          "DISPLAY=" + xvfb.DisplayName(),
@@ -203,7 +203,7 @@ int RunSteps(int steps, const fs::path& folder, const fs::path& program)
 
 // Without and with the control window in turn, each run: the CPU measured while nothing reads
 // the screen, then the steps timed from it.
-int RunControl(int runs, int seconds, const fs::path& folder)
+int RunControl(int runs, int seconds, const fs::path& folder, const fs::path& program)
 {
     std::vector<double> cpu[2];
     std::vector<double> p99[2];
@@ -211,8 +211,9 @@ int RunControl(int runs, int seconds, const fs::path& folder)
         for (const bool control : {false, true}) {
             TXvfb xvfb;
             xvfb.MovePointer(960, 810);
-            const TRun started = StartAtLevel(xvfb, folder, VISLAMP_WINDOWS_EXE, 10,
-                                              control ? std::vector<std::string>{"--control"} : std::vector<std::string>{});
+            const TRun started =
+                StartAtLevel(xvfb, folder, program, 10,
+                             control ? std::vector<std::string>{"--control"} : std::vector<std::string>{});
             StartSweep(xvfb);
             std::this_thread::sleep_for(std::chrono::seconds(1)); // past the start's own work
             const Bench::TCpuTime before = Bench::ReadCpuTime(started.Pid);
@@ -240,8 +241,9 @@ int RunControl(int runs, int seconds, const fs::path& folder)
 int main(int argc, char** argv)
 {
     if (std::getenv("WINEPREFIX") == nullptr || std::getenv("HOME") == nullptr) {
-        std::fprintf(stderr, "usage: WINEPREFIX=PREFIX wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]\n"
-                             "       WINEPREFIX=PREFIX wine_step_bench control [RUNS] [SECONDS]\n");
+        std::fprintf(stderr,
+                     "usage: WINEPREFIX=PREFIX wine_step_bench [STEPS_AT_LEVEL_10 [PROGRAM.exe]]\n"
+                     "       WINEPREFIX=PREFIX wine_step_bench control [RUNS] [SECONDS [PROGRAM.exe]]\n");
         return 2;
     }
     // A folder of its own: another run of the benchmark may be going on beside this one.
@@ -253,9 +255,11 @@ int main(int argc, char** argv)
     const fs::path folder = folderTemplate;
     const bool control = argc > 1 && std::string(argv[1]) == "control";
     // Another build of the program, to compare with in the same minutes.
-    const fs::path program = argc > 2 ? fs::path(argv[2]) : fs::path(VISLAMP_WINDOWS_EXE);
-    const int result = control ? RunControl(argc > 2 ? std::atoi(argv[2]) : 5, argc > 3 ? std::atoi(argv[3]) : 10, folder)
-                               : RunSteps(argc > 1 ? std::atoi(argv[1]) : 250, folder, program);
+    const int programArgument = control ? 4 : 2;
+    const fs::path program = argc > programArgument ? fs::path(argv[programArgument]) : fs::path(VISLAMP_WINDOWS_EXE);
+    const int result = control
+        ? RunControl(argc > 2 ? std::atoi(argv[2]) : 5, argc > 3 ? std::atoi(argv[3]) : 10, folder, program)
+        : RunSteps(argc > 1 ? std::atoi(argv[1]) : 250, folder, program);
     fs::remove_all(folder);
     return result;
 }
