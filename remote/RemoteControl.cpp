@@ -10,6 +10,9 @@ template <class... TCases>
 struct TOverloaded : TCases... {
     using TCases::operator()...;
 };
+// clang 14 (the fuzzer's compiler) does not deduce an aggregate's arguments by itself.
+template <class... TCases>
+TOverloaded(TCases...) -> TOverloaded<TCases...>;
 
 TSoundCommand SoundOf(const TSessionSettings& session)
 {
