@@ -65,10 +65,9 @@ namespace {
     {
         XSetWindowAttributes attributes{};
         attributes.background_pixel = OtherWindowColour;
-        const Window window =
-            XCreateWindow(display, DefaultRootWindow(display), area.X, area.Y, static_cast<unsigned>(area.Width),
-                          static_cast<unsigned>(area.Height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWBackPixel, &attributes);
+        const Window window = XCreateWindow(display, DefaultRootWindow(display), area.X, area.Y,
+                                            static_cast<unsigned>(area.Width), static_cast<unsigned>(area.Height), 0,
+                                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
         XStoreName(display, window, "Other application");
         XClassHint classHint{const_cast<char*>("other"), const_cast<char*>("Other")};
         XSetClassHint(display, window, &classHint);
@@ -138,7 +137,8 @@ namespace {
             const auto window = MainWindow(15s);
             ASSERT_TRUE(window) << "the main window was never mapped; the windows: " << ClientWindowList();
             FWindow = window->Id;
-            ASSERT_TRUE(WaitUntil([&] { return static_cast<bool>(CoversTheOutput()); }, 15s)) << CoversTheOutput().message();
+            ASSERT_TRUE(WaitUntil([&] { return static_cast<bool>(CoversTheOutput()); }, 15s))
+                << CoversTheOutput().message();
         }
 
         void TearDown() override
@@ -178,11 +178,12 @@ namespace {
             Display* display = FXvfb.Connection();
             const unsigned long root = DefaultRootWindow(display);
             std::ostringstream state;
-            state << "WM_STATE " << CardinalProperty(display, FWindow, "WM_STATE", XInternAtom(display, "WM_STATE", False))
-                  << ", on workspace " << CardinalProperty(display, FWindow, "_NET_WM_DESKTOP", XA_CARDINAL)
-                  << " of " << CardinalProperty(display, root, "_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL) << ", shown "
-                  << CardinalProperty(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL) << "; the windows:"
-                  << ClientWindowList();
+            state << "WM_STATE "
+                  << CardinalProperty(display, FWindow, "WM_STATE", XInternAtom(display, "WM_STATE", False))
+                  << ", on workspace " << CardinalProperty(display, FWindow, "_NET_WM_DESKTOP", XA_CARDINAL) << " of "
+                  << CardinalProperty(display, root, "_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL) << ", shown "
+                  << CardinalProperty(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL)
+                  << "; the windows:" << ClientWindowList();
             return state.str();
         }
 
@@ -195,12 +196,10 @@ namespace {
             // The close box sits in the top right corner, the gauge from 104 on, the bar's frame
             // from edge to edge.
             const int belowBar = DefaultBarTop + BarHeight + 2;
-            const TScreenRect edges[] = {{0, height - 40, width, 40},
-                                         {0, 0, width - 30, 6},
-                                         {0, 40, 4, DefaultBarTop - 42},
-                                         {width - 4, 40, 4, DefaultBarTop - 42},
-                                         {0, belowBar, 4, height - belowBar},
-                                         {width - 4, belowBar, 4, height - belowBar}};
+            const TScreenRect edges[] = {
+                {0, height - 40, width, 40},         {0, 0, width - 30, 6},
+                {0, 40, 4, DefaultBarTop - 42},      {width - 4, 40, 4, DefaultBarTop - 42},
+                {0, belowBar, 4, height - belowBar}, {width - 4, belowBar, 4, height - belowBar}};
             for (const TScreenRect& edge : edges) {
                 if (auto uniform = IsUniform(FXvfb.Grab(edge), Black); !uniform) {
                     return uniform << " (edge at " << edge.X << ", " << edge.Y << ")";
@@ -255,8 +254,8 @@ namespace {
             }
             const pid_t second = FRun.Start();
             EXPECT_EQ(FRun.WaitForExit(second, 15s), 255) << "the second start did not hand over";
-            EXPECT_TRUE(WaitUntilSteady(
-                [&] { return MainWindowViewable() && static_cast<bool>(CoversTheOutput()); }, 1s, 10s))
+            EXPECT_TRUE(
+                WaitUntilSteady([&] { return MainWindowViewable() && static_cast<bool>(CoversTheOutput()); }, 1s, 10s))
                 << "the window did not come back: " << CoversTheOutput().message() << "; " << WindowState();
             EXPECT_TRUE(WaitUntil([&] { return FocusedPid(FXvfb.Connection()) == FPid; }, 10s))
                 << "the keyboard did not come back with the window";
@@ -308,13 +307,17 @@ namespace {
             break;
         }
         case TCheck::SecondStartBringsBackFromAnotherWorkspace: {
-            // Asked again when a busy manager drops the request (xfwm4 at load 7 did).
+            // The start's own activation settles first: xfwm4 brings a window that asks for it
+            // to the workspace shown. Asked again when a busy manager drops the request (xfwm4
+            // at load 7 did), each time for a workspace the window is not on.
+            WaitForSteadyFocus();
             bool switched = false;
             for (int attempt = 0; attempt < 3 && !switched; ++attempt) {
-                FDesktop->ShowOtherWorkspace();
+                const unsigned long on = CardinalProperty(FXvfb.Connection(), FWindow, "_NET_WM_DESKTOP", XA_CARDINAL);
+                FDesktop->ShowWorkspace(on == 0 ? 1 : 0);
                 switched = WaitUntil([&] { return !MainWindowViewable(); }, 10s);
             }
-            ASSERT_TRUE(switched) << "the workspace did not change";
+            ASSERT_TRUE(switched) << "the workspace did not change: " << WindowState();
             ExpectBroughtBackBySecondStart(TLaunch::WithStartupId);
             break;
         }

@@ -57,12 +57,8 @@ namespace {
 const std::vector<TDesktopTraits>& AllDesktops()
 {
     static const std::vector<TDesktopTraits> desktops{
-        {TDesktop::Openbox, "Openbox"},
-        {TDesktop::Icewm, "Icewm"},
-        {TDesktop::Xfce, "Xfce"},
-        {TDesktop::I3, "I3", false},
-        {TDesktop::MutterX11, "MutterX11"},
-        {TDesktop::KwinX11, "KwinX11"},
+        {TDesktop::Openbox, "Openbox"}, {TDesktop::Icewm, "Icewm"},         {TDesktop::Xfce, "Xfce"},
+        {TDesktop::I3, "I3", false},    {TDesktop::MutterX11, "MutterX11"}, {TDesktop::KwinX11, "KwinX11"},
     };
     return desktops;
 }
@@ -210,14 +206,24 @@ bool TDesktopSession::WaitForPanel(const std::string& windowClass) const
         .has_value();
 }
 
-void TDesktopSession::ShowOtherWorkspace() const
+void TDesktopSession::ShowWorkspace(int number) const
 {
     if (FDesktop == TDesktop::I3) {
         // i3 makes workspaces as they are asked for; the EWMH request only reaches existing ones.
-        RunToEnd({{"i3-msg", "workspace", "2"}, Environment()});
+        RunToEnd({{"i3-msg", "workspace", std::to_string(number + 1)}, Environment()});
         return;
     }
-    SendToRoot(FXvfb.Connection(), "_NET_CURRENT_DESKTOP", 1);
+    Display* display = FXvfb.Connection();
+    const auto workspaces = [&] {
+        return CardinalProperty(display, DefaultRootWindow(display), "_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL);
+    };
+    // A manager still without its settings may have one workspace for now: ask for a second, as
+    // a pager does.
+    if (workspaces() < 2) {
+        SendToRoot(display, "_NET_NUMBER_OF_DESKTOPS", 2);
+        WaitUntil([&] { return workspaces() >= 2; }, 5s);
+    }
+    SendToRoot(display, "_NET_CURRENT_DESKTOP", number);
 }
 
 } // namespace E2e
@@ -312,13 +318,15 @@ std::string TNestedCompositor::Start()
         const std::string size = std::to_string(OutputSize.Width) + "x" + std::to_string(OutputSize.Height);
         if (FCompositor == TCompositor::Mutter) {
             environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=" + size);
-            Launch({"mutter", "--nested", "--wayland", "--no-x11", "--sm-disable", "--wayland-display=" + std::string(SocketName)},
+            Launch({"mutter", "--nested", "--wayland", "--no-x11", "--sm-disable",
+                    "--wayland-display=" + std::string(SocketName)},
                    environment, "Mutter-log.txt");
         } else {
             // The installed program carries a file capability (to raise its own limits) that a
             // container's bounding set may refuse at exec; a copy carries none, and runs alike.
             const auto copy = FRoot / "kwin_wayland";
-            std::filesystem::copy_file("/usr/bin/kwin_wayland", copy, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file("/usr/bin/kwin_wayland", copy,
+                                       std::filesystem::copy_options::overwrite_existing);
             Launch({copy.string(), "--x11-display", FXvfb.DisplayName(), "--width", std::to_string(OutputSize.Width),
                     "--height", std::to_string(OutputSize.Height), "--socket", SocketName, "--no-lockscreen",
                     "--no-global-shortcuts", "--no-kactivities"},
@@ -334,11 +342,11 @@ std::string TNestedCompositor::Start()
         break;
     }
     }
-    const auto output =
-        FXvfb.WaitForTopLevel(IsOutputWindow, 30s);
+    const auto output = FXvfb.WaitForTopLevel(IsOutputWindow, 30s);
     if (!output) {
         std::ostringstream log;
-        log << std::ifstream(FRoot / (std::string(AllCompositors()[std::size_t(FCompositor)].Name) + "-log.txt")).rdbuf();
+        log << std::ifstream(FRoot / (std::string(AllCompositors()[std::size_t(FCompositor)].Name) + "-log.txt"))
+                   .rdbuf();
         return "no output window; its log:\n" + log.str();
     }
     FOutput = output->Geometry;

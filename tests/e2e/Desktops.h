@@ -34,8 +34,8 @@ public:
     // Starts it and waits until it manages the screen and shows its panels; an empty string
     // then, otherwise what went wrong.
     std::string Start();
-    // Shows another workspace, so that the windows of the current one go out of sight.
-    void ShowOtherWorkspace() const;
+    // Shows workspace `number` (from 0), so that the windows of the others go out of sight.
+    void ShowWorkspace(int number) const;
     // A session bus alone, for a compositor that wants one; false when it did not start.
     bool StartSessionBus();
     std::vector<std::string> Environment() const;
