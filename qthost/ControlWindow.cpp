@@ -4,6 +4,7 @@
 #include "qthost/DevicePixels.h"
 #include "qthost/InvitePanel.h"
 #include "qthost/LightBarWindow.h"
+#include "qthost/QtText.h"
 #include "qthost/Resources.h"
 
 #include <QCheckBox>
@@ -29,17 +30,6 @@
 #include <optional>
 
 namespace {
-
-QString TextOf(TText id)
-{
-    const std::string_view text = Text(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString TextOf(TText id, std::string_view name, const std::string& value)
-{
-    return QString::fromStdString(Text(id, {{name, value}}));
-}
 
 // With one screen for both, the control window stays above the bar: a window manager keeps a
 // window above the one it belongs to.
@@ -360,16 +350,16 @@ void TControlWindow::ShowProgress(const TControlState& state)
 {
     if (state.PassesDone != FShownPasses) {
         FShownPasses = state.PassesDone;
-        FPassesDone->setText(TextOf(TText::ControlPassesDone, "passes", std::to_string(state.PassesDone)));
+        FPassesDone->setText(TextOf(TText::ControlPassesDone, {{"passes", std::to_string(state.PassesDone)}}));
     }
     if (state.ElapsedMilliseconds / 1000 != FShownSeconds) {
         FShownSeconds = state.ElapsedMilliseconds / 1000;
         FElapsed->setText(
-            TextOf(TText::ControlElapsed, "time", MinutesAndSeconds(state.ElapsedMilliseconds).toStdString()));
+            TextOf(TText::ControlElapsed, {{"time", MinutesAndSeconds(state.ElapsedMilliseconds).toStdString()}}));
     }
     if (state.SetsDone != FShownSets) {
         FShownSets = state.SetsDone;
-        FSetsDone->setText(TextOf(TText::ControlSetsDone, "sets", std::to_string(state.SetsDone)));
+        FSetsDone->setText(TextOf(TText::ControlSetsDone, {{"sets", std::to_string(state.SetsDone)}}));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "lightbar/Host.h"
 #include "qthost/ControlWindow.h"
+#include "qthost/QtText.h"
 #include "qthost/RemoteLink.h"
 #include "remote/RemoteControl.h"
 #include "remote/RoomCode.h"
@@ -14,14 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString TextOf(TText id, std::initializer_list<TTextArgument> arguments = {})
-{
-    return QString::fromStdString(Text(id, arguments));
-}
-
-} // namespace
+namespace {} // namespace
 
 struct TInvitePanel::TImpl {
     TRelaySettings Relay;

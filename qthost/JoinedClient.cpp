@@ -2,6 +2,7 @@
 
 #include "lightbar/Control.h"
 #include "qthost/LightBarWindow.h"
+#include "qthost/QtText.h"
 #include "qthost/RemoteLink.h"
 #include "remote/RemoteControl.h"
 
@@ -15,12 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-QString TextOf(TText id)
-{
-    const std::string_view text = Text(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // A code nobody answers for this long is likely wrong or used (a used code's room is silent).
 constexpr std::chrono::seconds NoAnswerTimeout{20};
